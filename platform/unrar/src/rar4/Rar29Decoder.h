@@ -1,0 +1,40 @@
+// Decoder of RAR 2.9-4.x compressed data (unpack versions 29 and 36): LZ with Huffman tables,
+// PPMd variant H blocks and the standard filters. One decoder serves one archive: in a solid
+// archive its window, tables and model carry over from one file to the next.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "../stream.h"
+
+namespace unrar::rar4 {
+
+enum class DecodeResult {
+  Ok,           // the file was decoded whole
+  BadData,      // the packed data is damaged or ends early
+  ReadError,    // the source reported a read error
+  SinkStopped,  // the sink refused a block
+  Unsupported,  // a feature we do not decode, such as an unknown filter
+  NoMemory,     // the window or the model could not be allocated
+};
+
+class Rar29Decoder {
+ public:
+  Rar29Decoder();
+  ~Rar29Decoder();
+  Rar29Decoder(const Rar29Decoder&) = delete;
+  Rar29Decoder& operator=(const Rar29Decoder&) = delete;
+
+  // Decodes one file of `unpackedSize` bytes from `in` to `out`. With `solid` the stream
+  // continues the previous file's state; otherwise the state starts afresh. `dictionarySize`
+  // is the window size the header gives (at most 4 MB).
+  DecodeResult Decode(PackedSource& in, UnpackedSink& out, std::uint64_t unpackedSize,
+                      std::uint32_t dictionarySize, bool solid);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace unrar::rar4

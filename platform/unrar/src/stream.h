@@ -1,0 +1,28 @@
+// The byte streams between the library's layers: the volume reader hands packed data to a
+// decoder through a PackedSource, and a decoder hands unpacked data to the writer through an
+// UnpackedSink.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace unrar {
+
+class PackedSource {
+ public:
+  virtual ~PackedSource() = default;
+  // Reads up to `size` bytes of the entry's packed data, across volumes. Returns the number
+  // of bytes read, 0 at the end of the packed data, or -1 on a read error or a missing
+  // volume.
+  virtual std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+class UnpackedSink {
+ public:
+  virtual ~UnpackedSink() = default;
+  // Takes the next block of unpacked data (never empty). Returns false to stop decoding: the
+  // caller cancelled, or the data could not be written.
+  virtual bool Write(const std::uint8_t* data, std::size_t size) = 0;
+};
+
+}  // namespace unrar
