@@ -42,6 +42,14 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
   return nullptr;
 }
 
+bool TComponent::SetProperty(std::string_view name, const TPropertyValue& value) {
+  if (name != "Name") return false;
+  SetName(std::get<std::string>(value));
+  return true;
+}
+
+bool TComponent::BindEvent(std::string_view, const std::any&) { return false; }
+
 int AnsiCompareText(std::string_view a, std::string_view b) {
   // One collator per thread: building one reads the locale, which is too slow per compare.
   thread_local QCollator collator = [] {

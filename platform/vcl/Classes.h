@@ -1,9 +1,12 @@
 // Components with an owner, and the sorted string list: the framework's non-visual base.
 #pragma once
 
+#include <any>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "PropertyValue.h"
 
 namespace vcl {
 
@@ -15,10 +18,16 @@ enum TComponentStateFlag : unsigned {
 };
 using TComponentState = unsigned;
 
+// The root of the class tree; event handlers receive their sender as a TObject.
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
 // The base of every component. An owner frees the components it owns, the last created
 // first; a component freed by other means leaves its owner's list. A component starts in
 // design mode when its owner is being designed.
-class TComponent {
+class TComponent : public TObject {
  public:
   explicit TComponent(TComponent* owner);
   virtual ~TComponent();
@@ -37,6 +46,14 @@ class TComponent {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const { return components_.at(index); }
   TComponent* FindComponent(std::string_view name) const;
+
+  // The form reader sets published properties and events by name. A property gets its value
+  // as the description writes it; an event gets a handler that the form publishes, held as a
+  // std::function of the event's exact type (a std::bad_any_cast tells of a handler of the
+  // wrong signature). Both return false for a name the class does not publish; a class
+  // extends them and passes names it does not know to its base.
+  virtual bool SetProperty(std::string_view name, const TPropertyValue& value);
+  virtual bool BindEvent(std::string_view name, const std::any& handler);
 
  private:
   TComponent* owner_;
