@@ -12,6 +12,9 @@ namespace {
 TRAR* current_component = nullptr;
 bool run_in_progress = false;
 
+// The open's comment state when the archive has a comment and it was read whole.
+constexpr unsigned kCommentReadWhole = 1;
+
 // Calls a copy of the handler, so that a handler may rebind its own event while it runs.
 template <class Event, class... Args>
 auto Invoke(const Event& event, Args&&... args) {
@@ -91,7 +94,7 @@ bool TRAR::Extract() {
     Fire(OnError, this, static_cast<int>(open.OpenResult));
     return false;
   }
-  if (open.CmtState == 1) Fire(OnComment, this, storage->comment);
+  if (open.CmtState == kCommentReadWhole) Fire(OnComment, this, storage->comment);
   if (OnVolumeChange) rararc::unrar.RARSetChangeVolProc(archive, ChangeVolCallback);
   storage->header.CmtBuf = storage->comment.CmtBuf;
   storage->header.CmtBufSize = kCommentBufferSize;
