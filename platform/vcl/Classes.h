@@ -12,7 +12,7 @@ namespace vcl {
 
 // Component state flags; a component is designed rather than run when csDesigning is set.
 enum TComponentStateFlag : unsigned {
-  csLoading = 0x01,
+  csLoading = 0x01,  // set while the form reader fills the component
   csDestroying = 0x08,
   csDesigning = 0x10,
 };
@@ -22,6 +22,9 @@ using TComponentState = unsigned;
 class TObject {
  public:
   virtual ~TObject() = default;
+  // The class's own name without namespaces ("TLabel", "TForm1"), as a form description
+  // writes it; taken from the run-time type, so no class has to declare it.
+  std::string ClassName() const;
 };
 
 // The base of every component. An owner frees the components it owns, the last created
@@ -46,6 +49,12 @@ class TComponent : public TObject {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const { return components_.at(index); }
   TComponent* FindComponent(std::string_view name) const;
+  // Frees the owned components, the last created first.
+  void DestroyComponents();
+
+  // Called by the form reader on every component it created, once the whole description
+  // has been read (all properties set, all events bound).
+  virtual void Loaded() {}
 
   // The form reader sets published properties and events by name. A property gets its value
   // as the description writes it; an event gets a handler that the form publishes, held as a

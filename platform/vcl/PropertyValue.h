@@ -11,9 +11,13 @@ namespace vcl {
 struct TIdentifier {  // clBlack, bsNone, taLeftJustify ...
   std::string name;
 };
-using TIdentifierSet = std::vector<std::string>;  // [biSystemMenu, biMaximize]
-using TStringsValue = std::vector<std::string>;   // ('line 1' 'line 2')
-struct TBinaryData {                              // {0A0B...}
+struct TIdentifierSet {  // [biSystemMenu, biMaximize]
+  std::vector<std::string> names;
+};
+struct TStringsValue {  // ('line 1' 'line 2')
+  std::vector<std::string> lines;
+};
+struct TBinaryData {  // {0A0B...}
   std::vector<std::uint8_t> bytes;
 };
 

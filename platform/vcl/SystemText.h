@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -12,5 +11,10 @@ namespace vcl {
 
 QString FromSystemText(std::string_view text);
 std::string ToSystemText(const QString& text);
+
+// The glyphs of the OEM character set (code page 437) for 8-bit text, control codes
+// included (byte 1 is a smiley, 10 a circle in a box, 176-223 the shades, lines and blocks);
+// only the tab stays a tab.
+QString FromOemText(std::string_view text);
 
 }  // namespace vcl

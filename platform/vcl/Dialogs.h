@@ -1,0 +1,20 @@
+// The message dialog.
+#pragma once
+
+#include <string>
+
+namespace vcl {
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+enum TMsgDlgBtnFlag : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+using TMsgDlgButtons = unsigned;
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// A modal box, centred on the screen, titled after its type ("Warning", "Error",
+// "Information", "Confirm") with the type's icon; the program's other windows take no input
+// while it is open. The first button is the default; OK or Cancel (when present) is the
+// cancel button, so Enter and Esc press it. Returns the pressed button's result.
+int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
+               int helpContext);
+
+}  // namespace vcl

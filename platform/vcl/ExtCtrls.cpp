@@ -1,0 +1,118 @@
+#include "ExtCtrls.h"
+
+#include <QPainter>
+#include <array>
+
+#include "SysUtils.h"
+#include "SystemText.h"
+
+namespace vcl {
+namespace {
+
+TPanelBevel BevelFromValue(const TPropertyValue& value) {
+  static constexpr std::array<std::string_view, 4> kBevels = {"bvNone", "bvLowered", "bvRaised",
+                                                              "bvSpace"};
+  const std::string& bevel = std::get<TIdentifier>(value).name;
+  auto found = std::find(kBevels.begin(), kBevels.end(), bevel);
+  if (found == kBevels.end()) throw EReadError("unknown bevel " + bevel);
+  return static_cast<TPanelBevel>(found - kBevels.begin());
+}
+
+void DrawBevel(QPainter& painter, QRect& area, TPanelBevel bevel) {
+  if (bevel != bvLowered && bevel != bvRaised) {
+    if (bevel == bvSpace) area.adjust(1, 1, -1, -1);
+    return;
+  }
+  QColor light = bevel == bvRaised ? Qt::white : QColor(128, 128, 128);
+  QColor dark = bevel == bvRaised ? QColor(128, 128, 128) : Qt::white;
+  painter.setPen(light);
+  painter.drawLine(area.topLeft(), area.topRight());
+  painter.drawLine(area.topLeft(), area.bottomLeft());
+  painter.setPen(dark);
+  painter.drawLine(area.bottomLeft(), area.bottomRight());
+  painter.drawLine(area.topRight(), area.bottomRight());
+  area.adjust(1, 1, -1, -1);
+}
+
+}  // namespace
+
+class TPanel::PanelWidget : public QWidget {
+ public:
+  TPanel* panel = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (panel == nullptr) return;
+    QPainter painter(this);
+    QRect area = rect();
+    painter.fillRect(area, ToQColor(panel->Color()));
+    DrawBevel(painter, area, panel->bevelOuter_);
+    DrawBevel(painter, area, panel->bevelInner_);
+    painter.setFont(font());
+    painter.setPen(ToQColor(panel->Font().Color()));
+    painter.drawText(area, Qt::AlignCenter, FromSystemText(panel->Caption()));
+  }
+};
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner, new PanelWidget) {
+  static_cast<PanelWidget*>(Widget())->panel = this;
+}
+
+void TPanel::SetBevelOuter(TPanelBevel bevel) {
+  bevelOuter_ = bevel;
+  Widget()->update();
+}
+
+void TPanel::SetBevelInner(TPanelBevel bevel) {
+  bevelInner_ = bevel;
+  Widget()->update();
+}
+
+bool TPanel::SetProperty(std::string_view name, const TPropertyValue& value) {
+  if (name == "BevelOuter")
+    SetBevelOuter(BevelFromValue(value));
+  else if (name == "BevelInner")
+    SetBevelInner(BevelFromValue(value));
+  else
+    return TWinControl::SetProperty(name, value);
+  return true;
+}
+
+class TImage::ImageWidget : public QWidget {
+ public:
+  TImage* image = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (image == nullptr || image->picture_.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), image->picture_);
+  }
+};
+
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget) {
+  static_cast<ImageWidget*>(Widget())->image = this;
+}
+
+void TImage::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  if (autoSize_ && !picture_.isNull()) Widget()->resize(picture_.size());
+  Widget()->update();
+}
+
+void TImage::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  if (autoSize_ && !picture_.isNull()) Widget()->resize(picture_.size());
+}
+
+bool TImage::SetProperty(std::string_view name, const TPropertyValue& value) {
+  if (name == "Picture.ResourceName")
+    SetPicture(LoadResourceImage(std::get<std::string>(value)));
+  else if (name == "AutoSize")
+    SetAutoSize(std::get<bool>(value));
+  else
+    return TControl::SetProperty(name, value);
+  return true;
+}
+
+}  // namespace vcl

@@ -1,0 +1,302 @@
+#include "Forms.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "FormReader.h"
+#include "SysUtils.h"
+#include "SystemText.h"
+#include "os/ModuleFileName.h"
+
+namespace vcl {
+
+TApplication* Application = new TApplication;
+
+namespace {
+
+std::vector<std::function<void()>>& ExitProcs() {
+  static std::vector<std::function<void()>> procedures;
+  return procedures;
+}
+
+std::string DefaultTitle() {
+  std::string name = std::filesystem::path(os::GetModuleFileName()).filename().string();
+  name = name.substr(0, name.find('.'));
+  for (std::size_t i = 0; i < name.size(); ++i)
+    name[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(name[i]))
+                                       : std::tolower(static_cast<unsigned char>(name[i])));
+  return name;
+}
+
+}  // namespace
+
+// The window of a form: closing it goes through the form's Close.
+class TForm::WindowWidget : public QWidget {
+ public:
+  WindowWidget() = default;
+  TForm* form = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (form != nullptr && !form->destroying_) Application->Dispatch([this] { form->Close(); });
+  }
+};
+
+TForm::TForm(TComponent* owner, std::string descriptionResource)
+    : TWinControl(owner, new WindowWidget), descriptionResource_(std::move(descriptionResource)) {
+  static_cast<WindowWidget*>(Widget())->form = this;
+  Widget()->setAttribute(Qt::WA_QuitOnClose, false);
+  TWinControl::SetVisible(false);
+  ApplyWindowFlags();
+  ApplyFont();
+}
+
+TForm::~TForm() {
+  destroying_ = true;
+  Hide();
+  if (OnDestroy) Application->Dispatch([this] { OnDestroy(this); });
+  DestroyComponents();
+  if (Application != nullptr && Application->mainForm_ == this) Application->mainForm_ = nullptr;
+}
+
+void TForm::Create() {
+  QFile file(QString::fromStdString(descriptionResource_));
+  if (!file.open(QIODevice::ReadOnly))
+    throw EReadError("no form description " + descriptionResource_);
+  QByteArray text = file.readAll();
+  TPublishedSection published;
+  Publish(published);
+  ReadComponents(*this, published,
+                 ParseFormDescription(std::string_view(text.constData(), text.size())));
+  UpdateWindowTitle();
+  if (OnCreate) Application->Dispatch([this] { OnCreate(this); });
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+  borderIcons_ = icons;
+  ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+  Qt::WindowFlags flags = Qt::Window;
+  if (borderStyle_ == bsNone) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (borderIcons_ & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (borderIcons_ & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (borderIcons_ & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  bool shown = Widget()->isVisible();
+  Widget()->setWindowFlags(flags);
+  if (shown) Widget()->show();
+}
+
+void TForm::SetClientWidth(int width) { Widget()->resize(width, Widget()->height()); }
+void TForm::SetClientHeight(int height) { Widget()->resize(Widget()->width(), height); }
+
+void TForm::SetIcon(const QIcon& icon) {
+  icon_ = icon;
+  Widget()->setWindowIcon(icon);
+}
+
+void TForm::Show() { SetVisible(true); }
+void TForm::Hide() { SetVisible(false); }
+
+void TForm::SetVisible(bool visible) {
+  if (visible == Visible() && visible == Widget()->isVisible()) return;
+  if (!visible) {
+    TWinControl::SetVisible(false);
+    return;
+  }
+  if (position_ == poScreenCenter) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      Widget()->move(area.x() + (area.width() - Width()) / 2,
+                     area.y() + (area.height() - Height()) / 2);
+    }
+  }
+  TWinControl::SetVisible(true);
+  // Once the window system has framed the window, the outer size is the designed one.
+  QSize frame = Widget()->frameGeometry().size() - Widget()->size();
+  if (!frame.isNull() && designedWidth_ > 0)
+    Widget()->resize(designedWidth_ - frame.width(), designedHeight_ - frame.height());
+  designedWidth_ = -1;
+  Widget()->raise();
+  Widget()->activateWindow();
+}
+
+void TForm::Close() {
+  if (Application->MainForm() == this)
+    Application->Terminate();
+  else
+    Hide();
+}
+
+void TForm::TextChanged() { UpdateWindowTitle(); }
+
+void TForm::UpdateWindowTitle() {
+  // The main window carries the application's title for the window system, as a task bar
+  // button would; other forms show their caption.
+  const std::string& title = Application->MainForm() == this ? Application->Title() : Caption();
+  Widget()->setWindowTitle(FromSystemText(title));
+}
+
+bool TForm::SetProperty(std::string_view name, const TPropertyValue& value) {
+  auto integer = [&] { return static_cast<int>(std::get<std::int64_t>(value)); };
+  if (name == "BorderStyle") {
+    static constexpr std::string_view kStyles[] = {"bsNone",   "bsSingle",     "bsSizeable",
+                                                   "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+    const std::string& style = std::get<TIdentifier>(value).name;
+    auto found = std::find(std::begin(kStyles), std::end(kStyles), style);
+    if (found == std::end(kStyles)) throw EReadError("unknown border style " + style);
+    SetBorderStyle(static_cast<TFormBorderStyle>(found - std::begin(kStyles)));
+  } else if (name == "BorderIcons") {
+    TBorderIcons icons = 0;
+    for (const std::string& icon : std::get<TIdentifierSet>(value).names) {
+      if (icon == "biSystemMenu")
+        icons |= biSystemMenu;
+      else if (icon == "biMinimize")
+        icons |= biMinimize;
+      else if (icon == "biMaximize")
+        icons |= biMaximize;
+      else if (icon == "biHelp")
+        icons |= biHelp;
+      else
+        throw EReadError("unknown border icon " + icon);
+    }
+    SetBorderIcons(icons);
+  } else if (name == "Position") {
+    const std::string& position = std::get<TIdentifier>(value).name;
+    if (position != "poDesigned" && position != "poScreenCenter")
+      throw EReadError("unknown position " + position);
+    position_ = position == "poDesigned" ? poDesigned : poScreenCenter;
+  } else if (name == "ClientWidth") {
+    SetClientWidth(integer());
+  } else if (name == "ClientHeight") {
+    SetClientHeight(integer());
+  } else if (name == "Width" || name == "Height") {
+    (name == "Width" ? designedWidth_ : designedHeight_) = integer();
+    if (designedHeight_ < 0) designedHeight_ = Height();
+    if (designedWidth_ < 0) designedWidth_ = Width();
+    return TWinControl::SetProperty(name, value);
+  } else if (name == "Icon.ResourceName") {
+    SetIcon(LoadResourceIcon(std::get<std::string>(value)));
+  } else if (name == "PixelsPerInch") {
+    if (integer() != 96) throw EReadError("forms are laid out at 96 pixels per inch");
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
+  return true;
+}
+
+bool TForm::BindEvent(std::string_view name, const std::any& handler) {
+  if (name == "OnCreate")
+    OnCreate = std::any_cast<TNotifyEvent>(handler);
+  else if (name == "OnDestroy")
+    OnDestroy = std::any_cast<TNotifyEvent>(handler);
+  else
+    return TWinControl::BindEvent(name, handler);
+  return true;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  qtApplication_.reset();
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+  if (QApplication::instance() == nullptr)
+    qtApplication_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (title_.empty()) SetTitle(DefaultTitle());
+  if (QFile::exists(":/resources/MAINICON")) {
+    icon_ = QIcon(":/resources/MAINICON");
+    QApplication::setWindowIcon(icon_);
+  }
+}
+
+void TApplication::AddForm(TForm* form) {
+  if (mainForm_ == nullptr) mainForm_ = form;
+}
+
+void TApplication::SetTitle(std::string title) {
+  title_ = std::move(title);
+  QApplication::setApplicationDisplayName(QString());
+  if (mainForm_ != nullptr) mainForm_->UpdateWindowTitle();
+}
+
+void TApplication::Run() {
+  if (terminated_) return;
+  if (mainForm_ != nullptr) mainForm_->Show();
+  QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::quit();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  std::string message = error.what();
+  // As the framework does: a full stop is added unless the text ends in one (or a
+  // character that sorts before it).
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  QMessageBox box(QMessageBox::Critical, FromSystemText(title_), FromSystemText(message),
+                  QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+}
+
+void AddExitProc(std::function<void()> procedure) { ExitProcs().push_back(std::move(procedure)); }
+
+void Halt(int exitCode) {
+  static bool formsDestroyed = false;
+  static bool exitProcsRun = false;
+  if (!formsDestroyed) {
+    formsDestroyed = true;
+    Application->DestroyComponents();
+  }
+  if (!exitProcsRun) {
+    exitProcsRun = true;
+    auto& procedures = ExitProcs();
+    while (!procedures.empty()) {
+      auto procedure = std::move(procedures.back());
+      procedures.pop_back();
+      procedure();
+    }
+  }
+  // Static destructors are skipped: the toolkit is still running on the stack below us.
+  std::fflush(nullptr);
+  _exit(exitCode);
+}
+
+}  // namespace vcl

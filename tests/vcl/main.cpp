@@ -1,0 +1,14 @@
+// Widget tests run in-process on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include "vcl/Forms.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  vcl::Application->Initialize(argc, argv);
+  return RUN_ALL_TESTS();
+}
