@@ -139,6 +139,22 @@ int MountHolding(const std::vector<TMountPoint>& mounts, const std::filesystem::
   return holding;
 }
 
+TDriveList ListDrives(const std::vector<TMountPoint>& table,
+                      const std::filesystem::path& currentDirectory) {
+  TDriveList list{SelectDrives(table), 0};
+  const int holding = MountHolding(table, currentDirectory);
+  if (holding >= 0) {
+    const TMountPoint& mount = table[holding];
+    auto place = std::lower_bound(
+        list.drives.begin(), list.drives.end(), mount,
+        [](const TMountPoint& a, const TMountPoint& b) { return a.mountPoint < b.mountPoint; });
+    if (place == list.drives.end() || place->mountPoint != mount.mountPoint)
+      list.drives.insert(place, mount);
+  }
+  list.current = std::max(0, MountHolding(list.drives, currentDirectory));
+  return list;
+}
+
 std::string DriveCaption(const TMountPoint& mount) {
   const std::string& source = mount.source;
   std::string shown;

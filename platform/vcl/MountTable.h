@@ -32,6 +32,16 @@ std::vector<TMountPoint> ReadMountTable();
 // keeps only its last mount.
 std::vector<TMountPoint> SelectDrives(const std::vector<TMountPoint>& table);
 
+// The drive list for a mount table: its drives, and among them the one holding
+// `currentDirectory` (absolute, normalised). When that one is no drive by the rules above
+// (a directory in /tmp, say), it joins the list all the same, since it is where the user is.
+struct TDriveList {
+  std::vector<TMountPoint> drives;
+  int current = 0;
+};
+TDriveList ListDrives(const std::vector<TMountPoint>& table,
+                      const std::filesystem::path& currentDirectory);
+
 // The index of the mount holding `path` (absolute, normalised): the longest mount point that
 // is the path or one of its parents; -1 when none is.
 int MountHolding(const std::vector<TMountPoint>& mounts, const std::filesystem::path& path);

@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-TempTree::TempTree() {
+TempTree::TempTree() : previousCurrent_(fs::current_path()) {
   std::string pattern = (fs::temp_directory_path() / "vcl_dirpage.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
   // Open to every user, so that a check run without privileges can walk into it.
@@ -18,6 +18,7 @@ TempTree::TempTree() {
 
 TempTree::~TempTree() {
   std::error_code error;
+  fs::current_path(previousCurrent_, error);
   for (const auto& entry : fs::recursive_directory_iterator(
            root_, fs::directory_options::skip_permission_denied, error))
     if (entry.is_directory(error) && !entry.is_symlink(error))

@@ -1,5 +1,6 @@
 // A directory tree of the test's own under the system's temporary directory, removed again
-// when the test ends.
+// when the test ends; the process's current directory, which tests move into the tree, is
+// put back first.
 #pragma once
 
 #include <filesystem>
@@ -19,4 +20,5 @@ class TempTree {
 
  private:
   std::filesystem::path root_;
+  std::filesystem::path previousCurrent_;
 };

@@ -1,9 +1,8 @@
-// The widget tests need one application object; it is made when the tests run, not when
-// ctest lists them.
+// The widget tests need the framework's application object, started when the tests run, not
+// when ctest lists them.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <memory>
+#include "vcl/Forms.h"
 
 namespace {
 
@@ -13,12 +12,8 @@ class ApplicationEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "vcl_dirpage_tests";
     static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
+    vcl::Application->Initialize(argc, argv);
   }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
 };
 
 }  // namespace
