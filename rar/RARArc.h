@@ -79,12 +79,23 @@ class TRAR : public vcl::TComponent {
   // Extracts ArchiveName into TargetDir, firing the events as it goes. False when the
   // library is not loaded, ArchiveName is empty, the archive cannot be opened, a file cannot
   // be skipped or any selected file failed; true otherwise, a run ended by Stop included.
+  // A handler may begin another run (of this or another component); the outer run goes on
+  // unchanged once it returns.
   bool Extract();
 
   // Published properties and events by name, for the form reader.
   bool SetProperty(std::string_view name, const vcl::TPropertyValue& value) override;
   bool BindEvent(std::string_view name, const std::any& handler) override;
 
+  // The events, each called only when assigned:
+  //   OnProcessData, OnVolumeChange  each block, each change of volume the library reports;
+  //                                  the handler's answer goes back to the library
+  //   OnError                        each failure, with its code
+  //   OnComment                      once per run, before any file, when there is a comment
+  //   OnExtracting, OnExtract        before and after each selected file
+  //   OnReqPassword                  before a selected encrypted file; the text starts from
+  //                                  the run's last answer
+  //   OnListFile, OnTesting, OnTested  kept for the owner; no run fires them
   TProcessDataProcN OnProcessData;
   TChangeVolProcN OnVolumeChange;
   TErrorProc OnError;
