@@ -7,6 +7,14 @@
 #include "midas11.h"
 
 namespace midas {
+namespace {
+
+// Working out every sub-song's length at load time would take most of the load: we only
+// ever play from the start.
+const openmpt_module_initial_ctl kLoadSettings[] = {{"load.skip_subsongs_init", "1"},
+                                                    {nullptr, nullptr}};
+
+}  // namespace
 
 std::int32_t LoadModule(const char* fileName, ModulePlayer& player) {
   std::vector<std::uint8_t> contents;
@@ -16,7 +24,7 @@ std::int32_t LoadModule(const char* fileName, ModulePlayer& player) {
   int error = OPENMPT_ERROR_OK;
   player.reset(openmpt_module_create_from_memory2(contents.data(), contents.size(),
                                                   openmpt_log_func_silent, nullptr, nullptr,
-                                                  nullptr, &error, nullptr, nullptr));
+                                                  nullptr, &error, nullptr, kLoadSettings));
   if (player) return MIDAS_OK;
   return error == OPENMPT_ERROR_OUT_OF_MEMORY ? MIDAS_ERR_OUT_OF_MEMORY : MIDAS_ERR_MODULE_REJECTED;
 }
