@@ -7,17 +7,9 @@
 #include <memory>
 
 #include "../stream.h"
+#include "DecodeResult.h"
 
 namespace unrar::rar4 {
-
-enum class DecodeResult {
-  Ok,           // the file was decoded whole
-  BadData,      // the packed data is damaged or ends early
-  ReadError,    // the source reported a read error
-  SinkStopped,  // the sink refused a block
-  Unsupported,  // a feature we do not decode, such as an unknown filter
-  NoMemory,     // the window or the model could not be allocated
-};
 
 class Rar29Decoder {
  public:
@@ -28,7 +20,9 @@ class Rar29Decoder {
 
   // Decodes one file of `unpackedSize` bytes from `in` to `out`. With `solid` the stream
   // continues the previous file's state; otherwise the state starts afresh. `dictionarySize`
-  // is the window size the header gives (at most 4 MB).
+  // is the window size the header gives (at most 4 MB). To skip a file of a solid archive,
+  // decode it into a sink that discards. After a file fails, later solid files fail too:
+  // their history is lost.
   DecodeResult Decode(PackedSource& in, UnpackedSink& out, std::uint64_t unpackedSize,
                       std::uint32_t dictionarySize, bool solid);
 

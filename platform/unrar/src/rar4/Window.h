@@ -1,0 +1,54 @@
+// The LZ history: a flat byte buffer whose size is a power of two, addressed by a 64-bit count
+// of all bytes ever written and a mask. Matches are copied in place; the buffer keeps the
+// unfiltered bytes, as later matches refer to them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace unrar::rar4 {
+
+class Window {
+ public:
+  // Starts an empty window of at least `size` bytes (rounded up to a power of two).
+  // Returns false if the memory cannot be had.
+  bool Reset(std::uint32_t size);
+  // Grows the window to at least `size` bytes, keeping its history.
+  bool Grow(std::uint32_t size);
+
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(buffer_.size()); }
+  std::uint64_t Position() const { return position_; }
+  const std::uint8_t* At(std::uint64_t position) const { return &buffer_[position & mask_]; }
+
+  void Put(std::uint8_t byte) { buffer_[position_++ & mask_] = byte; }
+
+  // Copies `length` bytes from `distance` back (distance >= 1); the ranges may overlap.
+  void CopyMatch(std::uint32_t distance, std::uint32_t length) {
+    const std::size_t to = position_ & mask_;
+    const std::size_t from = (position_ - distance) & mask_;
+    position_ += length;
+    std::uint8_t* data = buffer_.data();
+    if (from + length <= buffer_.size() && to + length <= buffer_.size()) {
+      std::uint8_t* out = data + to;
+      const std::uint8_t* in = data + from;
+      if (distance >= 8) {
+        // Each 8-byte step reads only bytes written before it.
+        for (; length >= 8; length -= 8, in += 8, out += 8) std::memcpy(out, in, 8);
+      } else if (distance == 1) {
+        std::memset(out, *in, length);
+        return;
+      }
+      for (; length != 0; --length) *out++ = *in++;
+      return;
+    }
+    for (std::size_t i = 0; i < length; ++i) data[(to + i) & mask_] = data[(from + i) & mask_];
+  }
+
+ private:
+  std::vector<std::uint8_t> buffer_;
+  std::size_t mask_ = 0;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace unrar::rar4
