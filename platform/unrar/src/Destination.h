@@ -1,0 +1,68 @@
+// The destination folder as the writer sees it: folders are opened one step at a time
+// without following symbolic links, so no entry is ever written through a link, and files
+// are created under a temporary name and renamed into place only when whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace unrar {
+
+class Destination {
+ public:
+  Destination() = default;
+  ~Destination();
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+
+  // Selects the destination folder (created when missing); "" means the current one.
+  // False with errno when it cannot be opened.
+  bool Select(const std::string& root);
+
+  // Opens the folder `folders` below the destination, creating missing steps when
+  // `create`; -1 with errno when a step is missing, is not a folder or is a link. The
+  // descriptor stays owned by the Destination and is valid until the next call.
+  int OpenFolder(const std::vector<std::string>& folders, bool create);
+
+ private:
+  void CloseCached();
+
+  std::string rootPath_;
+  int root_ = -1;
+  std::vector<std::string> cachedFolders_;
+  int cached_ = -1;
+};
+
+// A file being written under a temporary name in its folder.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile();  // an unfinished file is removed
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Creates the temporary file in `folder` with `mode`. False with errno.
+  bool Create(int folder, unsigned mode);
+  // Writes the whole block; false with errno (ENOSPC, EFBIG, EIO ...).
+  bool Write(const std::uint8_t* data, std::size_t size);
+  // Sets the permission bits and the modification time, closes the file and renames it over
+  // `name`. Returns 0, or the ERAR code of the step that failed (the file is then removed).
+  int Commit(const std::string& name, std::optional<unsigned> mode,
+             std::optional<std::int64_t> mtimeNs);
+  void Discard();
+
+ private:
+  int folder_ = -1;
+  int fd_ = -1;
+  std::string tempName_;
+};
+
+// A symbolic or hard link created under a temporary name and renamed over `name`.
+// 0 or ERAR_ECREATE.
+int PlaceSymlink(int folder, const std::string& name, const std::string& target);
+int PlaceHardLink(int targetFolder, const std::string& targetName, int folder,
+                  const std::string& name);
+
+}  // namespace unrar

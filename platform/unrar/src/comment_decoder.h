@@ -1,0 +1,16 @@
+// Unpacking of a compressed RAR 1.5-4.x comment (a CMT sub-block or an old-style comment).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace unrar {
+
+// The comment's text, or nothing when the packed comment cannot be decoded by this library.
+std::optional<std::vector<std::uint8_t>> DecodeRar4Comment(std::span<const std::uint8_t> packed,
+                                                           std::uint64_t unpackedSize,
+                                                           std::uint8_t unpVer);
+
+}  // namespace unrar
