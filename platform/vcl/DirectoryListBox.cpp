@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "ControlLook.h"
 #include "FolderGlyphs.h"

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 #include <algorithm>
 #include <numeric>
 
@@ -43,7 +44,11 @@ std::vector<std::string> ReadSubdirectoryNames(const fs::path& directory, bool& 
 }
 
 void SortAsUserExpects(std::vector<std::string>& names) {
-  QCollator collator;
+  // The C locale sets no language's rules and would sort by code point, "Émile" after
+  // "zeta"; the common rules (those of English) serve a user better there.
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+  QCollator collator(locale);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   collator.setNumericMode(true);
   std::vector<QCollatorSortKey> keys;

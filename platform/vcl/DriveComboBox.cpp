@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "ControlLook.h"
 #include "DirectoryListBox.h"
+#include "DirectoryRows.h"
 #include "Forms.h"
 #include "Published.h"
 #include "SysUtils.h"
@@ -110,7 +112,7 @@ const std::string& TDriveComboBox::Drive() const {
 }
 
 void TDriveComboBox::SetDrive(std::string_view path) {
-  const int holding = MountHolding(drives_, std::filesystem::path(path).lexically_normal());
+  const int holding = MountHolding(drives_, NormalDirectoryPath(path));
   if (holding < 0 || holding == ItemIndex()) return;
   SetItemIndex(holding);
   Change();

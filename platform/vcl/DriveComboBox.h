@@ -28,7 +28,8 @@ class TDriveComboBox : public TWinControl {
 
   // The selected drive's mount point.
   const std::string& Drive() const;
-  // Selects the drive that holds `path` (absolute), as the user would pick it.
+  // Selects the drive that holds `path` (a relative one from the current directory), as the
+  // user would pick it.
   void SetDrive(std::string_view path);
 
   // The entries as shown ("/home  [sda3]"), and the selected one.

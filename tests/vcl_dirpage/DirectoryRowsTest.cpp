@@ -71,6 +71,17 @@ TEST_F(DirectoryRowsTest, PathFromRootThenSortedSubdirectoriesOneLevelDeeper) {
   }
 }
 
+TEST_F(DirectoryRowsTest, OrderHoldsInTheCLocaleAndInOthers) {
+  const fs::path base = tree_.MakeDirectories(
+      {"base", "base/zeta", "base/Disk 10", "base/disk 2", "base/\xC3\x89mile", "base/Alpha"});
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    EXPECT_EQ(SubdirectoryNames(ReadDirectoryRows(base)),
+              (std::vector<std::string>{"Alpha", "disk 2", "Disk 10", "\xC3\x89mile", "zeta"}));
+  }
+}
+
 TEST_F(DirectoryRowsTest, NamesEqualButForCaseKeepAFixedOrder) {
   const fs::path base = tree_.MakeDirectories({"base", "base/b", "base/B", "base/a"});
   EXPECT_EQ(SubdirectoryNames(ReadDirectoryRows(base)), (std::vector<std::string>{"a", "B", "b"}));
