@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "EntryPath.h"
+#include "EntrySource.h"
 #include "decoder_choice.h"
 
 namespace unrar {
@@ -57,6 +58,28 @@ DecodeResult Extractor::CopyStored(UnpackedSink& sink, std::uint64_t limit) {
   }
 }
 
+DecodeResult Extractor::DecodeRar29(UnpackedSink& sink) {
+  const Entry& entry = volumes_.entry();
+  EntrySource source(volumes_);
+  CountingSink counted(sink);
+  const auto dictionary = static_cast<std::uint32_t>(entry.dictionarySize);
+  switch (rar29_.Decode(source, counted, entry.unpSize, dictionary, entry.solid)) {
+    case rar4::DecodeResult::Ok:
+      return {DecodeStatus::Ok, counted.count()};
+    case rar4::DecodeResult::BadData:
+      return {DecodeStatus::BadData, counted.count()};
+    case rar4::DecodeResult::ReadError:
+      return {DecodeStatus::SourceError, counted.count()};
+    case rar4::DecodeResult::SinkStopped:
+      return {DecodeStatus::SinkStopped, counted.count()};
+    case rar4::DecodeResult::Unsupported:
+      return {DecodeStatus::Unsupported, counted.count()};
+    case rar4::DecodeResult::NoMemory:
+      break;
+  }
+  return {DecodeStatus::NoMemory, counted.count()};
+}
+
 DecodeResult Extractor::Decode(UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
   const std::uint64_t limit = entry.unpSizeKnown ? entry.unpSize : UINT64_MAX;
@@ -70,8 +93,8 @@ DecodeResult Extractor::Decode(UnpackedSink& sink) {
   }
   if (entry.method > 5) return {DecodeStatus::Unsupported, 0};
   switch (ChooseRar4Decoder(entry)) {
-    case Rar4Decoder::Libarchive:
-      return libarchive_.Decode(volumes_, sink, limit);
+    case Rar4Decoder::Rar29:
+      return DecodeRar29(sink);
     case Rar4Decoder::Unsupported:
       break;
   }

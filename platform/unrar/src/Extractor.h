@@ -11,6 +11,7 @@
 #include "LibarchiveDecoder.h"
 #include "OutputSink.h"
 #include "VolumeSet.h"
+#include "rar4/Rar29Decoder.h"
 
 namespace unrar {
 
@@ -31,6 +32,7 @@ class Extractor {
  private:
   DecodeResult Decode(UnpackedSink& sink);
   DecodeResult CopyStored(UnpackedSink& sink, std::uint64_t limit);
+  DecodeResult DecodeRar29(UnpackedSink& sink);
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
@@ -39,6 +41,7 @@ class Extractor {
 
   VolumeSet& volumes_;
   LibarchiveDecoder libarchive_;
+  rar4::Rar29Decoder rar29_;
   Destination destination_;
   RARProcessDataProc dataCallback_ = nullptr;
   std::unique_ptr<std::uint8_t[]> copyBuffer_;

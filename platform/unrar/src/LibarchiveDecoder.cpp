@@ -12,7 +12,6 @@ namespace unrar {
 
 namespace {
 
-constexpr std::uint8_t kRar4Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 constexpr std::uint8_t kRar5Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
 
 void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
@@ -25,17 +24,6 @@ void PutVint(std::vector<std::uint8_t>& out, std::uint64_t value) {
     value >>= 7;
     out.push_back(value ? (low | 0x80) : low);
   } while (value);
-}
-
-// A RAR 4 block of `type` with `flags` and no fields of its own.
-void PutRar4Block(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint16_t flags,
-                  std::size_t extraZeros) {
-  std::vector<std::uint8_t> body{type};
-  PutLe(body, flags, 2);
-  PutLe(body, 5 + extraZeros + 2, 2);
-  body.resize(body.size() + extraZeros, 0);
-  PutLe(out, crc32(0, body.data(), static_cast<uInt>(body.size())) & 0xFFFF, 2);
-  out.insert(out.end(), body.begin(), body.end());
 }
 
 // A RAR 5 header of `type` whose type-specific fields are `fields`.
@@ -53,15 +41,7 @@ void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
 }
 
 // Signature and main header of the `index`-th volume (0 for the first) of our stream.
-void PutVolumeStart(std::vector<std::uint8_t>& out, ArchiveFormat format, bool volume, bool solid,
-                    std::uint64_t index) {
-  if (format == ArchiveFormat::Rar4) {
-    out.insert(out.end(), std::begin(kRar4Marker), std::end(kRar4Marker));
-    const std::uint16_t flags =
-        (volume ? 0x0001 : 0) | (solid ? 0x0008 : 0) | (index == 0 ? 0x0100 : 0);
-    PutRar4Block(out, 0x73, flags, 6);
-    return;
-  }
+void PutVolumeStart(std::vector<std::uint8_t>& out, bool volume, bool solid, std::uint64_t index) {
   out.insert(out.end(), std::begin(kRar5Marker), std::end(kRar5Marker));
   std::vector<std::uint8_t> fields;
   PutVint(fields, (volume ? 0x0001 : 0) | (index > 0 ? 0x0002 : 0) | (solid ? 0x0004 : 0));
@@ -74,11 +54,7 @@ void PutVolumeStart(std::vector<std::uint8_t>& out, ArchiveFormat format, bool v
 // yet at that point, so blocks that libarchive skips give it room to look ahead. For RAR 5
 // these are headers of a type no version defines, marked "skip if unknown", without a body
 // (libarchive 3.6.2 skips only their type and flags fields).
-void PutGap(std::vector<std::uint8_t>& out, ArchiveFormat format) {
-  if (format == ArchiveFormat::Rar4) {
-    PutRar4Block(out, 0x7B, 0x4000, 0);  // RAR 4 streams are never continued
-    return;
-  }
+void PutGap(std::vector<std::uint8_t>& out) {
   for (int i = 0; i < 8; ++i) {
     const std::uint8_t sized[] = {2, 0x3F, 0x04};  // size, type, flags
     PutLe(out, crc32(0, sized, sizeof sized), 4);
@@ -86,19 +62,12 @@ void PutGap(std::vector<std::uint8_t>& out, ArchiveFormat format) {
   }
 }
 
-void PutVolumeEnd(std::vector<std::uint8_t>& out, ArchiveFormat format) {
-  if (format == ArchiveFormat::Rar4) {
-    PutRar4Block(out, 0x7B, 0x4001, 0);
-  } else {
-    PutRar5Header(out, 5, {0x01});
-  }
-}
+void PutVolumeEnd(std::vector<std::uint8_t>& out) { PutRar5Header(out, 5, {0x01}); }
 
 }  // namespace
 
 struct LibarchiveDecoder::Session {
   archive* reader = nullptr;
-  ArchiveFormat format = ArchiveFormat::Rar4;
   bool solid = false;
   std::uint64_t volumeIndex = 0;
   VolumeSet* volumes = nullptr;  // the entry being fed
@@ -128,7 +97,7 @@ struct LibarchiveDecoder::Session {
       if (n == 0) {
         dataDone = true;
         std::vector<std::uint8_t> gap;
-        PutGap(gap, format);
+        PutGap(gap);
         Queue(gap);
       } else if (queued.empty()) {  // no volume change: hand the data over without a copy
         *out = buffer.data();
@@ -157,14 +126,12 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
                                        std::uint64_t limit) {
   const Utf8LocaleScope utf8;
   const Entry& entry = volumes.entry();
-  const bool continues = entry.solid && session_ != nullptr && session_->reader != nullptr &&
-                         session_->format == entry.format;
+  const bool continues = entry.solid && session_ != nullptr;
   if (!continues) {
     session_ = std::make_unique<Session>();
-    session_->format = entry.format;
     session_->solid = volumes.main().solid || entry.solid;
     std::vector<std::uint8_t> start;
-    PutVolumeStart(start, entry.format, entry.splitAfter, session_->solid, 0);
+    PutVolumeStart(start, entry.splitAfter, session_->solid, 0);
     session_->Queue(start);
   }
   Session& session = *session_;
@@ -173,8 +140,8 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   session.dataDone = false;
   volumes.SetContinuationListener([&session](const Entry& part) {
     std::vector<std::uint8_t> frame;
-    PutVolumeEnd(frame, session.format);
-    PutVolumeStart(frame, session.format, true, session.solid, ++session.volumeIndex);
+    PutVolumeEnd(frame);
+    PutVolumeStart(frame, true, session.solid, ++session.volumeIndex);
     frame.insert(frame.end(), part.rawHeader.begin(), part.rawHeader.end());
     session.Queue(frame);
   });
@@ -195,7 +162,6 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   if (!continues) {
     session.reader = archive_read_new();
     if (session.reader == nullptr) return finish(DecodeStatus::NoMemory);
-    archive_read_support_format_rar(session.reader);
     archive_read_support_format_rar5(session.reader);
     if (archive_read_open(session.reader, &session, nullptr, &Session::ReadCallback, nullptr) !=
         ARCHIVE_OK) {

@@ -1,4 +1,4 @@
-// Decoding of compressed entries by libarchive, fed by our own volume set.
+// Decoding of compressed RAR 5 entries by libarchive, fed by our own volume set.
 //
 // libarchive never sees the archive's files: for each entry we hand it a stream that holds a
 // signature, a main header of our making, the entry's header as stored and its packed data

@@ -6,7 +6,7 @@
 namespace unrar {
 
 enum class Rar4Decoder {
-  Libarchive,   // libarchive's RAR 2.9 decoder
+  Rar29,        // our own RAR 2.9 decoder (LZ, PPMd, filters, solid streams)
   Unsupported,  // nothing here decodes it: reported as such, never guessed
 };
 
