@@ -135,14 +135,20 @@ void TMemo::AppendLine(const std::string& line) {
   // Appending leaves the view where it is, so a filled memo opens at its first line.
   QScrollBar* bar = Editor()->verticalScrollBar();
   int scrolled = bar->value();
-  Editor()->appendPlainText(Display(line));
+  QTextCursor cursor(Editor()->document());
+  cursor.movePosition(QTextCursor::End);
+  if (lines_.Count() > 1) cursor.insertBlock();
+  cursor.insertText(Display(line));
   bar->setValue(scrolled);
 }
 
 void TMemo::Redisplay() {
   Editor()->clear();
-  for (const std::string& line : lines_.lines_) Editor()->appendPlainText(Display(line));
-  Editor()->moveCursor(QTextCursor::Start);
+  QTextCursor cursor(Editor()->document());
+  for (std::size_t i = 0; i < lines_.lines_.size(); ++i) {
+    if (i > 0) cursor.insertBlock();
+    cursor.insertText(Display(lines_.lines_[i]));
+  }
 }
 
 bool TMemo::ReadOnly() const { return Editor()->isReadOnly(); }
