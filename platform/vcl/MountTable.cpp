@@ -105,9 +105,19 @@ std::vector<TMountPoint> ParseMounts(std::string_view text) {
 
 std::vector<TMountPoint> ReadMountTable() {
   std::string text;
-  if (ReadFile("/proc/self/mountinfo", text)) return ParseMountInfo(text);
-  if (ReadFile("/proc/mounts", text)) return ParseMounts(text);
+  if (ReadFile("/proc/self/mountinfo", text)) return WithoutFileMounts(ParseMountInfo(text));
+  if (ReadFile("/proc/mounts", text)) return WithoutFileMounts(ParseMounts(text));
   return {};
+}
+
+std::vector<TMountPoint> WithoutFileMounts(std::vector<TMountPoint> table) {
+  std::erase_if(table, [](const TMountPoint& mount) {
+    if (!mount.source.starts_with("/dev/")) return false;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(mount.mountPoint, error);
+    return !error && status.type() != std::filesystem::file_type::directory;
+  });
+  return table;
 }
 
 std::vector<TMountPoint> SelectDrives(const std::vector<TMountPoint>& table) {

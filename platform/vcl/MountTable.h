@@ -20,9 +20,14 @@ struct TMountPoint {
 std::vector<TMountPoint> ParseMountInfo(std::string_view text);
 std::vector<TMountPoint> ParseMounts(std::string_view text);
 
-// The process's mount table from /proc/self/mountinfo, else /proc/mounts; empty when neither
-// can be read.
+// The process's mount table from /proc/self/mountinfo, else /proc/mounts, without its file
+// mounts (below); empty when neither can be read.
 std::vector<TMountPoint> ReadMountTable();
+
+// The table without the mounts of a single file of a local device (containers mount
+// /etc/hosts so), which hold no directory. Only local devices' mount points are looked at:
+// asking a network mount that does not answer would stall the caller.
+std::vector<TMountPoint> WithoutFileMounts(std::vector<TMountPoint> table);
 
 // The mounts a user sees as drives, sorted by mount point: "/" always (even when the table
 // lacks it), disks, removable and network media, user (FUSE) mounts. Left out are the

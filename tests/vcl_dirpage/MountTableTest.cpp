@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempTree.h"
 #include "vcl/MountTable.h"
 
 using vcl::TMountPoint;
@@ -119,6 +121,20 @@ TEST(MountTableTest, CaptionNamesTheDeviceOrTheShare) {
       {{"/", "", ""}, "/"},
   };
   for (const auto& c : cases) EXPECT_EQ(vcl::DriveCaption(c.mount), c.caption);
+}
+
+TEST(MountTableTest, FileMountsOfLocalDevicesAreDropped) {
+  TempTree tree;
+  const std::filesystem::path hosts = tree.Root() / "hosts";
+  std::ofstream(hosts) << "127.0.0.1 localhost\n";
+  const std::vector<TMountPoint> table = vcl::WithoutFileMounts({
+      {"/", "/dev/sda2", "ext4"},
+      {hosts.string(), "/dev/sda2", "ext4"},
+      {(tree.Root() / "gone").string(), "/dev/sdb1", "vfat"},  // unanswered: kept
+      {hosts.string(), "server:/export", "nfs"},               // a network mount is not asked
+  });
+  EXPECT_EQ(MountPoints(table),
+            (std::vector<std::string>{"/", (tree.Root() / "gone").string(), hosts.string()}));
 }
 
 TEST(MountTableTest, ThisMachinesTableHoldsTheCurrentDirectory) {
