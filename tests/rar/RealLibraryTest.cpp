@@ -140,6 +140,20 @@ TEST_F(RealLibraryTest, ReportsTheArchiveCommentBeforeTheFiles) {
   EXPECT_TRUE(fs::exists(target_ / "file2.txt"));
 }
 
+TEST_F(RealLibraryTest, AsksForAPasswordWhereTheLibraryFlagsAFileAsEncrypted) {
+  REQUIRE_FIXTURE(archive, "rar4_encrypted.rar");
+  std::vector<std::string> requests;
+  rar_->OnReqPassword = [&](vcl::TObject*, RARHeaderData file, std::string& password) {
+    requests.push_back(FileNameOf(file) + " from '" + password + "'");
+    password = "password";
+  };
+  rar_->SetArchiveName(archive.string());
+  rar_->Extract();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front(), "b.txt from ''");
+  EXPECT_EQ(ReadFile(target_ / "a.txt"), "This is from a.txt");
+}
+
 TEST_F(RealLibraryTest, ArchiveThatCannotBeOpenedIsReportedWithTheLibrarysCode) {
   const fs::path not_rar = target_ / "notes.rar";
   std::ofstream(not_rar) << "These are plain notes, not an archive.\r\n";
