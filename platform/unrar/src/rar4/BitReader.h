@@ -33,6 +33,12 @@ class BitReader {
   // Drops the bits left in the current byte.
   void AlignToByte() { Skip(available_ & 7); }
 
+  // True when at least `count` (<= 32) bits of the packed data are left unconsumed.
+  bool HasDataBits(int count) {
+    Peek(count);
+    return available_ - static_cast<std::int64_t>(padding_) * 8 >= count;
+  }
+
   // True once bits beyond the end of the packed data were consumed: the stream is truncated.
   bool Overrun() const { return available_ < static_cast<std::int64_t>(padding_) * 8; }
   bool ReadFailed() const { return readFailed_; }

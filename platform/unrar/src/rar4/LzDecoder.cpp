@@ -125,6 +125,14 @@ std::uint32_t LzDecoder::ReadLongDistance(BitReader& bits, int slot) {
   return distance + lowDistanceValue_;
 }
 
+void LzDecoder::ReadTrailingEndMarker(BitReader& bits) {
+  constexpr int kEndSymbol = 256;
+  const int length = lengths_[kEndSymbol];
+  // Padding of zero bits cannot fake the marker's "new tables" bit.
+  if (length == 0 || !bits.HasDataBits(length + 2)) return;
+  if (main_.Decode(bits) == kEndSymbol && bits.Read(1) == 0) tablesKept_ = bits.Read(1) == 0;
+}
+
 DecodeResult LzDecoder::ReadFilter(BitReader& bits, const Window& window, FilterQueue& filters) {
   const bool read = FilterQueue::ReadRecord(
       [&bits] { return bits.Overrun() ? -1 : static_cast<int>(bits.Read(8)); }, record_);

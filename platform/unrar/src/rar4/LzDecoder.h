@@ -35,6 +35,10 @@ class LzDecoder {
   DecodeResult Decode(BitReader& bits, Window& window, FilterQueue& filters, std::uint64_t limit,
                       BlockEnd& end);
 
+  // Called when a file's data ended by its size: reads the end marker that may still follow,
+  // as its last bit says whether the next file of a solid stream brings new tables.
+  void ReadTrailingEndMarker(BitReader& bits);
+
   bool TablesKept() const { return tablesKept_; }
 
  private:

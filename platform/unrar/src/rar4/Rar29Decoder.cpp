@@ -132,9 +132,13 @@ DecodeResult Rar29Decoder::State::DecodeFile(BitReader& bits) {
       return DecodeResult::BadData;
     }
   }
-  // A file that ends by its size leaves an LZ block open for the next file. A PPMd block is
-  // not carried over: the range decoder cannot continue into the next file's fresh stream.
-  if (!endMarked) blockContinues = !inPpmdBlock;
+  // A file that ends by its size leaves an LZ block open for the next file, unless a trailing
+  // end marker says otherwise. A PPMd block is not carried over: the range decoder cannot
+  // continue into the next file's fresh stream.
+  if (!endMarked && !inPpmdBlock) {
+    lz.ReadTrailingEndMarker(bits);
+    blockContinues = lz.TablesKept();
+  }
   if (flushed < fileEnd) return DecodeResult::BadData;
   flushed = window.Position();
   return DecodeResult::Ok;
