@@ -123,7 +123,7 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TWinControl(owner, new
   ListView().control = this;
   SetColor(clWindow);
   FontChanged();
-  SetDirectory("");
+  SetDirectory(CurrentDirectory().string());
 }
 
 TDirectoryListBox::View& TDirectoryListBox::ListView() const {

@@ -69,13 +69,14 @@ void SortAsUserExpects(std::vector<std::string>& names) {
 
 }  // namespace
 
+fs::path CurrentDirectory() {
+  std::error_code error;
+  fs::path current = fs::current_path(error);
+  return error ? fs::path("/") : current;
+}
+
 fs::path NormalDirectoryPath(const fs::path& directory) {
-  fs::path absolute = directory;
-  if (!absolute.is_absolute()) {
-    std::error_code error;
-    fs::path current = fs::current_path(error);
-    absolute = (error ? fs::path("/") : current) / directory;
-  }
+  const fs::path absolute = directory.is_absolute() ? directory : CurrentDirectory() / directory;
   fs::path normal = absolute.lexically_normal();
   if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
   return normal;

@@ -22,6 +22,9 @@ struct TDirectoryRows {
   bool listingFailed = false;  // its sub-directories could not be read (none are listed)
 };
 
+// The process's current directory; "/" when it cannot be read (it was removed, say).
+std::filesystem::path CurrentDirectory();
+
 // `directory` made absolute against the current directory, with ".", ".." and a trailing
 // separator resolved by its text; symbolic links are kept as the user walked them.
 std::filesystem::path NormalDirectoryPath(const std::filesystem::path& directory);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPolygon>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -89,10 +90,9 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TWinControl(owner, new View)
   ComboView().control = this;
   SetColor(clWindow);
   FontChanged();
-  QObject::connect(&ComboView(), &QComboBox::activated, [this](int) { Change(); });
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  ReadDrives(ReadMountTable(), error ? std::filesystem::path("/") : current);
+  ReadDrives(ReadMountTable(), CurrentDirectory());
+  // The program's own changes of the selection block the signal; what is left is the user's.
+  QObject::connect(&ComboView(), &QComboBox::currentIndexChanged, [this](int) { Change(); });
 }
 
 TDriveComboBox::View& TDriveComboBox::ComboView() const { return *static_cast<View*>(Widget()); }
@@ -102,6 +102,7 @@ void TDriveComboBox::ReadDrives(const std::vector<TMountPoint>& table,
   TDriveList list = ListDrives(table, currentDirectory);
   drives_ = std::move(list.drives);
   View& view = ComboView();
+  const QSignalBlocker quiet(view);
   view.clear();
   for (const TMountPoint& drive : drives_) view.addItem(FromSystemText(DriveCaption(drive)));
   view.setCurrentIndex(list.current);
@@ -120,7 +121,10 @@ void TDriveComboBox::SetDrive(std::string_view path) {
 
 int TDriveComboBox::ItemIndex() const { return ComboView().currentIndex(); }
 
-void TDriveComboBox::SetItemIndex(int index) { ComboView().setCurrentIndex(index); }
+void TDriveComboBox::SetItemIndex(int index) {
+  const QSignalBlocker quiet(ComboView());
+  ComboView().setCurrentIndex(index);
+}
 
 TDirectoryListBox* TDriveComboBox::DirList() const { return dirListWidget_ ? dirList_ : nullptr; }
 

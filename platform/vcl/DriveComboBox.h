@@ -32,7 +32,8 @@ class TDriveComboBox : public TWinControl {
   // user would pick it.
   void SetDrive(std::string_view path);
 
-  // The entries as shown ("/home  [sda3]"), and the selected one.
+  // The entries as shown ("/home  [sda3]"), and the selected one; SetItemIndex selects
+  // without the consequences of a pick (no OnChange, DirList stays).
   int ItemCount() const { return static_cast<int>(drives_.size()); }
   std::string Items(int index) const { return DriveCaption(drives_.at(index)); }
   int ItemIndex() const;

@@ -88,6 +88,8 @@ TEST_F(DriveComboBoxTest, UnlinkedPickingADriveChangesOnlyItsOwnSelection) {
   EXPECT_EQ(combo_.Drive(), stick_.string());
   EXPECT_EQ(changes_, 1);
   EXPECT_EQ(list.Directory(), tree_.Root().string());
+  PickNextDrive();  // already on the last one
+  EXPECT_EQ(changes_, 1);
 }
 
 TEST_F(DriveComboBoxTest, LinkedPickingADriveMovesTheDirectoryList) {
