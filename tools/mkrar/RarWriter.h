@@ -1,0 +1,63 @@
+// mkrar's writer of stored RAR archives, for tests, the benchmark and the sample release.
+//
+// It writes RAR 4 (either volume naming) and RAR 5 archives with stored data only: files,
+// folders, symbolic and hard links, an archive comment, volumes of a given size, and on
+// request deliberately wrong checksums or an encryption mark without encryption. Names are
+// written as given, so tests can make hostile ones. It is not a general archiver: nothing is
+// compressed or encrypted.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mkrar {
+
+enum class Format { Rar4, Rar5 };
+enum class Naming { New, Old };  // name.part1.rar ...; or name.rar, name.r00 ...
+
+struct Item {
+  enum class Kind { File, Directory, Symlink, HardLink };
+  Kind kind = Kind::File;
+  std::string name;  // '/' between folders; RAR 4 archives store '\'
+  // The contents: `data`, or `size` bytes of a repeatable pattern when `data` is empty.
+  std::string data;
+  std::uint64_t size = 0;
+  std::string linkTarget;
+  unsigned mode = 0644;
+  std::int64_t mtime = 1'000'000'000;        // Unix seconds
+  std::optional<std::uint32_t> crcOverride;  // written instead of the right CRC32
+  bool wrongBlake2sp = false;                // RAR 5 with a hash: write a wrong one
+  bool markEncrypted = false;                // flag the entry as encrypted (data stays plain)
+
+  std::uint64_t DataSize() const;
+  // Copies `count` bytes of the contents from `offset` into `out`.
+  void ReadData(std::uint64_t offset, std::uint8_t* out, std::size_t count) const;
+};
+
+struct Options {
+  Format format = Format::Rar4;
+  Naming naming = Naming::New;
+  std::uint64_t volumeSize = 0;  // 0: one volume
+  bool solidFlag = false;        // set the archive's solid flag (the data stays stored)
+  bool blake2sp = false;         // RAR 5: add BLAKE2sp hash records
+  bool endBlock = true;          // RAR 4: false writes no end block, as RAR 2.x did
+  std::string comment;
+};
+
+class WriteError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the archive; `firstVolume` names the first volume (name.part1.rar or name.rar for
+// a volume set). Returns the paths of the volumes written. Throws WriteError.
+std::vector<std::string> WriteArchive(const std::string& firstVolume,
+                                      const std::vector<Item>& items, const Options& options);
+
+// The name of the volume after `name` in `naming`.
+std::string NextVolumeName(const std::string& name, Naming naming);
+
+}  // namespace mkrar
