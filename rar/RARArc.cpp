@@ -1,6 +1,18 @@
 #include "RARArc.h"
 
 #include "UnrarEntryPoints.h"
+#include "vcl/Published.h"
+
+namespace {
+
+// A form description can hold a TRAR without the form declaring a field for it.
+[[maybe_unused]] const bool kRegistered = [] {
+  vcl::RegisterComponentClass(
+      "TRAR", [](vcl::TComponent* owner) -> vcl::TComponent* { return new TRAR(owner); });
+  return true;
+}();
+
+}  // namespace
 
 TRAR::TRAR(vcl::TComponent* owner) : vcl::TComponent(owner) {
   if (IsDesigning()) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RarRunFixture.h"
+#include "vcl/FormReader.h"
 
 using ::testing::ElementsAre;
 using unrar_double::Log;
@@ -151,4 +152,44 @@ TEST(FormReader, BindsEachEventByNameToAHandlerOfItsExactType) {
   EXPECT_THROW(rar.BindEvent("OnError", TFileExtracted([](vcl::TObject*, RARHeaderData, bool) {})),
                std::bad_any_cast);
   EXPECT_FALSE(rar.BindEvent("OnClick", TErrorProc([](vcl::TObject*, int) {})));
+}
+
+namespace {
+
+// A window that publishes one error handler and no field for its RAR component.
+class HostForm : public vcl::TComponent {
+ public:
+  HostForm() : vcl::TComponent(nullptr) {
+    published_.Method("RAR1Error", this, &HostForm::RAR1Error);
+  }
+  void Read(std::string_view description) {
+    vcl::ReadComponents(*this, published_, vcl::ParseFormDescription(description));
+  }
+  void RAR1Error(vcl::TObject* Sender, int Error) { errors.emplace_back(Sender, Error); }
+
+  std::vector<std::pair<vcl::TObject*, int>> errors;
+
+ private:
+  vcl::TPublishedSection published_;
+};
+
+}  // namespace
+
+TEST(FormReader, ReadsARegisteredTRARFromAFormDescription) {
+  HostForm form;
+  form.Read(
+      "object Form1: HostForm\n"
+      "  object RAR1: TRAR\n"
+      "    ArchiveName = 'disk1.rar'\n"
+      "    Stop = True\n"
+      "    OnError = RAR1Error\n"
+      "  end\n"
+      "end\n");
+  auto* rar = dynamic_cast<TRAR*>(form.FindComponent("RAR1"));
+  ASSERT_NE(rar, nullptr);
+  EXPECT_EQ(rar->ArchiveName(), "disk1.rar");
+  EXPECT_TRUE(rar->Stop());
+  rar->SetArchiveName("");
+  EXPECT_FALSE(rar->Extract());
+  EXPECT_THAT(form.errors, ElementsAre(std::pair<vcl::TObject*, int>(rar, ERAR_BAD_ARCHIVE)));
 }
