@@ -231,17 +231,18 @@ class Rar5Headers {
     }
     const bool directory = item.kind == Item::Kind::Directory;
     Bytes fields;
-    PutVint(fields, (directory ? 0x0001 : 0) | 0x0002 | (directory ? 0 : 0x0004));
+    PutVint(fields, (directory ? 0x0001 : 0) | 0x0002 | 0x0004);  // mtime and CRC32 present
     PutVint(fields, Contents{item, false}.Size());
     PutVint(fields, TypeBits(item.kind) | (item.mode & 07777));
     PutLe(fields, static_cast<std::uint64_t>(item.mtime), 4);
-    if (!directory) PutLe(fields, part.crc, 4);
+    PutLe(fields, part.crc, 4);
     PutVint(fields, 0);  // stored, algorithm version 0
     PutVint(fields, 1);  // Unix
     PutVint(fields, item.name.size());
     PutText(fields, item.name);
-    std::uint64_t flags = (part.splitBefore ? 0x0008 : 0) | (part.splitAfter ? 0x0010 : 0);
-    if (!directory) flags |= 0x0002;
+    // Every file header has a data area, empty for folders and links, as RAR writes them.
+    const std::uint64_t flags =
+        0x0002 | (part.splitBefore ? 0x0008 : 0) | (part.splitAfter ? 0x0010 : 0);
     return Header(2, flags, fields, extra, part.length);
   }
 
