@@ -1,4 +1,5 @@
-// mkxm OUTPUT: writes the sample release's music module, "install.xm", to OUTPUT.
+// mkxm OUTPUT: writes the sample release's music module, "install.xm", to OUTPUT. The module is
+// committed as sample/install.xm; a test fails when it no longer matches what this writes.
 #include <cstdio>
 #include <fstream>
 
