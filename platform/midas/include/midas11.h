@@ -1,13 +1,18 @@
-/* midas11: a small background music library for tracker modules.
+/* midas11: a small background music library for tracker modules (libmidas11.so).
  *
- * Provides eleven plain C calls: start the library, open a sound output, let a background
- * thread play, load XM modules, play them (once or in a loop), stop, free and shut down, and
- * report the last failure as a code and a text.
+ * Provides: eleven plain C calls to start the library, open a sound output, let a background
+ * thread play, load XM modules, play them once or in a loop, stop, free and shut down, and
+ * report the last failure as a code and a text. Modules are checked by our own reader before
+ * they are loaded; any number may be loaded, each plays at most once at a time, and all that
+ * play are mixed into one 16-bit stereo stream.
+ * Leaves out: module formats other than XM 1.04, sound effects and streams, volume, panning
+ * and position controls, and the mixing rate asked for in MIDASstartBackgroundPlay.
+ * Stands on: libopenmpt (loading and rendering) and SDL2 (the audio device and its thread).
  *
  * Error policy. Every call that can fail returns 0 (false, or the null handle) and records an
  * error code that MIDASgetLastError returns until the next failure; a successful call leaves
  * the recorded code alone. MIDASgetErrorMessage turns any code into a fixed English text.
- * No call aborts, prints or raises a signal on bad input.
+ * No call aborts or raises a signal on bad input.
  *
  * Null handles. 0 is never a valid handle. Stopping play handle 0, freeing module handle 0,
  * stopping background play that is not running and closing a library that is not initialised

@@ -1,11 +1,4 @@
-// libmidas11.so, the music library stand-in.
-//
-// Provides: the eleven calls of midas11.h with plain C names; XM modules only, checked by our
-// own reader before libopenmpt loads them; any number of loaded modules, each playing at most
-// once at a time, mixed into one 16-bit stereo stream; looping from the restart position.
-// Leaves out: other module formats, sound effects, volume and panning controls, the mixer
-// rate argument of MIDASstartBackgroundPlay (the output's block period drives the mixer).
-// Stands on: libopenmpt for loading and rendering, SDL2's audio device and thread for output.
+// The eleven calls of midas11.h: the library's state, its handles and its last error.
 #include <map>
 #include <memory>
 
