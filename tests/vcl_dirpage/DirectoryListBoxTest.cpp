@@ -101,6 +101,16 @@ TEST_F(DirectoryListBoxTest, DoubleClickChoosesTheRowsDirectory) {
   EXPECT_EQ(changes_, 3);
 }
 
+TEST_F(DirectoryListBoxTest, NameNotInTheLocalesCharacterSetShowsAndOpensAsItIs) {
+  const std::string latin1 = "caf\xE9";  // written by a program of the Windows-1252 days
+  fs::create_directory(base_ / latin1);
+  list_->Update();
+  const int row = RowOf(*list_, latin1);
+  EXPECT_EQ(View().item(row)->text(), QString::fromUtf8("caf\xC3\xA9"));
+  DoubleClick(latin1);
+  EXPECT_EQ(list_->Directory(), (base_ / latin1).string());
+}
+
 TEST_F(DirectoryListBoxTest, EnterOnARowActsLikeADoubleClick) {
   list_->Widget()->setFocus();
   QTest::keyClick(&View(), Qt::Key_Down);  // from the chosen row to its first sub-directory
