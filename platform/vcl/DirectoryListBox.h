@@ -1,6 +1,7 @@
 // The directory list: the chosen directory's path from "/" down as open folders, each one
 // level deeper than the one above it, then the chosen directory's sub-directories as closed
-// folders one level further in. A double-click or Enter on a row chooses that row's directory.
+// folders one level further in (dot-named ones left out, as file managers hide them). A
+// double-click or Enter on a row chooses that row's directory.
 #pragma once
 
 #include <string>
