@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,13 +9,20 @@
 #include <thread>
 
 ProgramRun::ProgramRun(const std::filesystem::path& program, const std::filesystem::path& directory,
-                       const std::map<std::string, std::string>& environment) {
+                       const std::map<std::string, std::string>& environment,
+                       const std::filesystem::path& errors) {
   pid_ = fork();
   if (pid_ != 0) return;
+  // The child's own failures exit with codes that the loader's refusal (127) cannot be
+  // mistaken for.
+  if (!errors.empty()) {
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(125);
+  }
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-  if (chdir(directory.c_str()) != 0) _exit(127);
+  if (chdir(directory.c_str()) != 0) _exit(125);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-  _exit(127);
+  _exit(126);
 }
 
 ProgramRun::~ProgramRun() {

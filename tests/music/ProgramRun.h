@@ -12,8 +12,10 @@
 
 class ProgramRun {
  public:
+  // `errors`, when given, receives the program's standard error.
   ProgramRun(const std::filesystem::path& program, const std::filesystem::path& directory,
-             const std::map<std::string, std::string>& environment);
+             const std::map<std::string, std::string>& environment,
+             const std::filesystem::path& errors = {});
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

@@ -4,6 +4,7 @@
 //   MIDAS_DOUBLE_FAIL     name of the one call that fails (returns 0)
 //   MIDAS_DOUBLE_MESSAGE  the text MIDASgetErrorMessage gives for the failure's code
 // Handles are fixed (module 7, play 9) so that a log shows which handle reached which call.
+// Built with MIDAS_DOUBLE_WITHOUT_CLOSE it lacks MIDASclose, as a wrong library would.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,9 @@ MIDASbool MIDASfreeModule(MIDASmodule module) {
   return Result("MIDASfreeModule", std::to_string(module));
 }
 MIDASbool MIDASstopBackgroundPlay(void) { return Result("MIDASstopBackgroundPlay"); }
+#ifndef MIDAS_DOUBLE_WITHOUT_CLOSE
 MIDASbool MIDASclose(void) { return Result("MIDASclose"); }
+#endif
 int32_t MIDASgetLastError(void) {
   Log("MIDASgetLastError");
   return kFailureCode;
