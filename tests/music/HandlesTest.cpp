@@ -1,6 +1,7 @@
 // Handles and the error policy: null handles are harmless, wrong ones are errors, and the
 // shutdown calls succeed whatever start-up reached.
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -38,21 +39,27 @@ TEST_F(HandlesTest, WrongHandlesAndWrongOrderAreErrors) {
   ASSERT_NE(play, 0u);
 
   const struct {
-    const char* call;
-    MIDASbool result;
+    const char* what;
+    std::function<bool()> call;  // true when the call reported success
     int32_t error;
   } cases[] = {
-      {"play an unknown module", MIDASplayModule(module + 1000, 1) != 0, MIDAS_ERR_INVALID_MODULE},
-      {"play a playing module", MIDASplayModule(module, 1) != 0, MIDAS_ERR_ALREADY_PLAYING},
-      {"free a playing module", MIDASfreeModule(module), MIDAS_ERR_MODULE_PLAYING},
-      {"stop an unknown play handle", MIDASstopModule(play + 1000), MIDAS_ERR_INVALID_PLAY_HANDLE},
-      {"init twice", MIDASinit(), MIDAS_ERR_ALREADY_INITIALISED},
+      {"play an unknown module", [&] { return MIDASplayModule(module + 1000, 1) != 0; },
+       MIDAS_ERR_INVALID_MODULE},
+      {"play a playing module", [&] { return MIDASplayModule(module, 1) != 0; },
+       MIDAS_ERR_ALREADY_PLAYING},
+      {"free a playing module", [&] { return MIDASfreeModule(module) != 0; },
+       MIDAS_ERR_MODULE_PLAYING},
+      {"stop an unknown play handle", [&] { return MIDASstopModule(play + 1000) != 0; },
+       MIDAS_ERR_INVALID_PLAY_HANDLE},
+      {"init twice", [] { return MIDASinit() != 0; }, MIDAS_ERR_ALREADY_INITIALISED},
   };
   for (const auto& wrong : cases) {
-    SCOPED_TRACE(wrong.call);
-    EXPECT_FALSE(wrong.result);
+    SCOPED_TRACE(wrong.what);
+    EXPECT_FALSE(wrong.call());
+    EXPECT_EQ(MIDASgetLastError(), wrong.error);
   }
-  // Each call records its own code; only the last one is left to read.
+  // A success leaves the last failure's code in place.
+  EXPECT_NE(LoadSquare(), 0u);
   EXPECT_EQ(MIDASgetLastError(), MIDAS_ERR_ALREADY_INITIALISED);
 
   EXPECT_TRUE(MIDASstopModule(play));
