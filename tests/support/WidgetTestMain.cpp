@@ -1,4 +1,5 @@
-// Widget tests run in-process on Qt's offscreen platform.
+// The main of the widget test programs: Qt's offscreen platform, in-process; death tests
+// start the program afresh, so each has a toolkit of its own.
 #include <gtest/gtest.h>
 
 #include <QtGlobal>

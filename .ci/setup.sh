@@ -1,0 +1,62 @@
+# Shared by run.sh and test.sh: the Debian packages the project needs, the build, and an
+# X server of our own. Source it; it defines functions and runs nothing.
+
+PACKAGES=(qt6-base-dev qt6-base-dev-tools libarchive-dev libb2-dev zlib1g-dev libopenmpt-dev
+  libsdl2-dev fonts-dejavu-core fonts-liberation2 libgtest-dev libgmock-dev xvfb xauth xdotool
+  x11-utils imagemagick clang libclang-rt-14-dev libarchive-tools libunarr-dev
+  libbenchmark-dev cmake g++ pkg-config make)
+
+# Installs the packages that are missing: with apt-get as root, otherwise prints the one
+# command to run and fails.
+ensure_packages() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Please run as root:" >&2
+    echo "  $command" >&2
+    return 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into build/.
+build_project() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"${JOBS:-$(nproc)}"
+}
+
+# Starts an Xvfb of its own on a free display with its own authority file; sets DISPLAY,
+# XAUTHORITY and XVFB_PID. stop_xvfb ends it.
+start_xvfb() {
+  local display=90
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
+  XAUTHORITY="$(mktemp "${TMPDIR:-/tmp}/install-xauth.XXXXXX")"
+  xauth -f "$XAUTHORITY" add ":${display}" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+  Xvfb ":${display}" -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":${display}" XAUTHORITY
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start on ${DISPLAY}" >&2
+  return 1
+}
+
+stop_xvfb() {
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  [ -n "${XAUTHORITY:-}" ] && rm -f "$XAUTHORITY"
+  XVFB_PID=
+}

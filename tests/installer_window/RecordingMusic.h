@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The calls of StartBackgroundMusic ("start") and StopBackgroundMusic ("stop") so far.
+std::vector<std::string>& MusicCalls();

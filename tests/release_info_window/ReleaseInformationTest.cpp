@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+#include "Unit2.h"
+#include "e2e/ReleaseFolder.h"
+#include "vcl/Graphics.h"
+
+namespace {
+
+class ReleaseInformation : public testing::Test {
+ protected:
+  // In the program the installer window is the main window, so the information window is
+  // not: a window of the same class stands in for the installer window here.
+  static void SetUpTestSuite() {
+    static TForm2* mainWindow = nullptr;
+    if (mainWindow == nullptr) vcl::Application->CreateForm(mainWindow);
+  }
+  void SetUp() override { currentDirectory_.emplace(folder.Path()); }
+  void TearDown() override {
+    delete Form2;
+    Form2 = nullptr;
+    currentDirectory_.reset();
+  }
+  void Create() { vcl::Application->CreateForm(Form2); }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < Form2->Memo1->Lines().Count(); ++i)
+      lines.push_back(Form2->Memo1->Lines().Strings(i));
+    return lines;
+  }
+  QString Shown() const { return Form2->Memo1->Editor()->toPlainText(); }
+
+  ReleaseFolder folder;
+
+ private:
+  std::optional<ScopedCurrentDirectory> currentDirectory_;
+};
+
+using TextLines = std::vector<std::string>;
+
+TEST_F(ReleaseInformation, ReadsTheFileByTheTextRules) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextLines lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", TextLines{}},
+      {"last line with a line end", "one\r\ntwo\r\n", TextLines{"one", "two"}},
+      {"last line without one", "one\r\ntwo", TextLines{"one", "two"}},
+      {"empty lines in place", "a\r\n\r\n\r\nb\r\n", TextLines{"a", "", "", "b"}},
+      {"300 characters", std::string(300, 'w') + "\r\n", TextLines{std::string(300, 'w')}},
+      {"5,000 characters", std::string(5000, 'v'), TextLines{std::string(5000, 'v')}},
+      {"LF-only: one line", "a\nb\nc\n", TextLines{"a\nb\nc\n"}},
+      {"a lone CR", "a\rb", TextLines{"a", "b"}},
+      {"Ctrl-Z mid-line",
+       std::string("ab\x1A"
+                   "cd\r\nef"),
+       TextLines{"ab"}},
+      {"Ctrl-Z at a line's start",
+       std::string("ab\r\n\x1A"
+                   "cd\r\n"),
+       TextLines{"ab"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("brivanth.nfo", c.bytes);
+    Create();
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(Form2->Memo1->Editor()->document()->blockCount(),
+              std::max<int>(1, static_cast<int>(c.lines.size())))
+        << "each line is one line of the box";
+    delete Form2;
+    Form2 = nullptr;
+  }
+}
+
+TEST_F(ReleaseInformation, AFileThatCannotBeOpenedGivesTheMissingLines) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"missing", [] {}},
+      {"a directory", [this] { std::filesystem::create_directory(folder / "brivanth.nfo"); }},
+  };
+  for (const auto& [name, prepare] : cases) {
+    SCOPED_TRACE(name);
+    prepare();
+    Create();
+    EXPECT_EQ(Lines(), (TextLines{"", "  The information file BRIVANTH.NFO is missing!"}));
+    EXPECT_EQ(Shown(), "\n  The information file BRIVANTH.NFO is missing!");
+    delete Form2;
+    Form2 = nullptr;
+  }
+}
+
+TEST_F(ReleaseInformation, HighBytesShowAsTheirCodePage437Glyphs) {
+  folder.Write("brivanth.nfo",
+               "\xC9\xCD\xBB \xB0\xB1\xB2\xDB \x80\x9B\xE1\xFD\r\n\xC8\xCD\xBC\r\n");
+  Create();
+  EXPECT_EQ(Lines(), (TextLines{"\xC9\xCD\xBB \xB0\xB1\xB2\xDB \x80\x9B\xE1\xFD", "\xC8\xCD\xBC"}))
+      << "the bytes are kept";
+  EXPECT_EQ(Shown(), QString::fromUtf8(u8"╔═╗ ░▒▓█ Ç¢ß²\n╚═╝"));
+}
+
+TEST_F(ReleaseInformation, TheWindowAsDesigned) {
+  folder.Write("brivanth.nfo", "x\r\n");
+  Create();
+  QWidget* window = Form2->Widget();
+  EXPECT_FALSE(Form2->Visible());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Release Information.");
+  EXPECT_EQ(Form2->Left(), 221);
+  EXPECT_EQ(Form2->Top(), 117);
+  EXPECT_EQ(Form2->Width(), 418);
+  EXPECT_EQ(Form2->Height(), 342);
+  Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::FramelessWindowHint);
+
+  vcl::TMemo* memo = Form2->Memo1;
+  EXPECT_TRUE(memo->ReadOnly());
+  EXPECT_EQ(memo->Editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->Editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(memo->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo->Color(), 7294767);
+  EXPECT_EQ(memo->Editor()->palette().color(QPalette::Base), QColor(0x2F, 0x4F, 0x6F));
+  EXPECT_EQ(memo->Editor()->palette().color(QPalette::Text), QColor(Qt::white));
+  EXPECT_EQ(memo->Font().Charset(), vcl::OEM_CHARSET);
+  EXPECT_EQ(memo->Editor()->font().pixelSize(), 12);
+  EXPECT_TRUE(memo->Editor()->font().families().contains("DejaVu Sans Mono"));
+
+  Form2->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(memo->Widget()->geometry(), window->rect()) << "the box fills the client area";
+  window->resize(300, 200);
+  EXPECT_EQ(memo->Widget()->geometry(), window->rect()) << "and follows its size";
+}
+
+TEST_F(ReleaseInformation, ClosingHidesAndShowingAgainKeepsTextPlaceAndSize) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  folder.Write("brivanth.nfo", text);
+  Create();
+  Form2->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2->Widget()));
+  EXPECT_EQ(Form2->Memo1->Editor()->verticalScrollBar()->value(), 0) << "opens at the top";
+  Form2->Memo1->Editor()->verticalScrollBar()->setValue(40);
+  QRect geometry = Form2->Widget()->geometry();
+
+  Form2->Widget()->close();
+  EXPECT_FALSE(Form2->Visible());
+  EXPECT_FALSE(Form2->Widget()->isVisible());
+  ASSERT_NE(Form2, nullptr) << "closing never frees the window";
+
+  Form2->Show();
+  EXPECT_EQ(Form2->Widget()->geometry(), geometry);
+  EXPECT_EQ(Form2->Memo1->Lines().Count(), 200);
+  EXPECT_EQ(Form2->Memo1->Editor()->verticalScrollBar()->value(), 40);
+}
+
+}  // namespace
