@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ArchiveRun.h"
+#include "FixtureRepacking.h"
 
 namespace {
 
@@ -70,6 +71,29 @@ TEST(Rar4Fixtures, PpmdStreamThatTurnsIntoLz) {
 #endif
   ExpectAllFilesDecode("rar4_ppmd_lzss_conversion.rar",
                        {{"ppmd_lzss_conversion_test.txt", 0xf72b4477}});
+}
+
+TEST(Rar4Fixtures, TheUnpackVersionChoosesTheAlgorithm) {
+  // 29 and 36 are RAR 2.9's; the RAR 1.5 and 2.0 algorithms of 15, 20 and 26 are refused with
+  // "unknown format", never guessed.
+  const std::string path = Fixture("rar4_compressed.rar");
+  REQUIRE_FIXTURE(path);
+  const std::vector<std::uint8_t> original = rar4_test::ReadFile(path);
+  for (const std::uint8_t version : {15, 20, 26, 36}) {
+    std::vector<std::uint8_t> archive = original;
+    ASSERT_TRUE(rar4_test::SetFirstEntryUnpackVersion(archive, version));
+    const rar4_test::TemporaryFolder folder;
+    const auto run = RunArchive(folder.Write("version.rar", archive));
+    ASSERT_FALSE(run.files.empty());
+    if (version == 36) {
+      EXPECT_EQ(run.files[0].result, 0);
+      EXPECT_EQ(run.files[0].dataCrc, 0x5e05a663u);
+    } else {
+      EXPECT_EQ(run.files[0].result, 14) << "version " << int{version};
+      EXPECT_EQ(run.files[0].dataSize, 0u) << "version " << int{version};
+    }
+    EXPECT_EQ(run.files.size(), 6u) << "the archive reads on after the refused file";
+  }
 }
 
 TEST(Rar4Fixtures, OpenReturnsTheCompressedArchiveComment) {

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -59,6 +60,18 @@ bool FindFirstEntry(const std::vector<std::uint8_t>& archive, FirstEntry& entry)
     at += size + added;
   }
   return false;
+}
+
+bool SetFirstEntryUnpackVersion(std::vector<std::uint8_t>& archive, std::uint8_t version) {
+  FirstEntry entry;
+  if (!FindFirstEntry(archive, entry)) return false;
+  std::vector<std::uint8_t> header(archive.begin() + static_cast<std::ptrdiff_t>(entry.header),
+                                   archive.begin() + static_cast<std::ptrdiff_t>(entry.data));
+  header[24] = version;
+  SealHeader(header);
+  std::copy(header.begin(), header.end(),
+            archive.begin() + static_cast<std::ptrdiff_t>(entry.header));
+  return true;
 }
 
 std::string SplitFirstEntry(const std::vector<std::uint8_t>& archive, const std::string& folder,

@@ -21,6 +21,9 @@ struct FirstEntry {
 // when the archive is not a plain RAR 4 archive that has one.
 bool FindFirstEntry(const std::vector<std::uint8_t>& archive, FirstEntry& entry);
 
+// Rewrites the version needed to extract of the first file (and its header's CRC).
+bool SetFirstEntryUnpackVersion(std::vector<std::uint8_t>& archive, std::uint8_t version);
+
 // Writes the first file of `archive` as `parts` volumes `<base>.partNN.rar` in `folder`, each
 // holding an equal share of its packed data. Returns the first volume's path.
 std::string SplitFirstEntry(const std::vector<std::uint8_t>& archive, const std::string& folder,

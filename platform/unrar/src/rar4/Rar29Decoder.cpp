@@ -51,7 +51,9 @@ struct Rar29Decoder::State {
   }
   DecodeResult Flush();
   DecodeResult Emit(std::uint64_t from, std::uint64_t to);
+  // Runs the first pending filter (and those chained to it) and outputs the result.
   DecodeResult RunFilters();
+  void ApplyFilter(const PendingFilter& filter);
 };
 
 Rar29Decoder::Rar29Decoder() : state_(std::make_unique<State>()) {}
@@ -176,38 +178,32 @@ DecodeResult Rar29Decoder::State::Flush() {
   return DecodeResult::Ok;
 }
 
+void Rar29Decoder::State::ApplyFilter(const PendingFilter& filter) {
+  const std::span<std::uint8_t> data(filterData);
+  const std::uint32_t parameter = filter.registers[0];
+  if (filter.kind == FilterKind::E8 || filter.kind == FilterKind::E8E9) {
+    // The filters see positions within the file, counted from its first byte.
+    UndoE8(data, static_cast<std::uint32_t>(filter.start - fileStart),
+           filter.kind == FilterKind::E8E9);
+    return;
+  }
+  filterOutput.assign(data.size(), 0);
+  if (filter.kind == FilterKind::Delta) UndoDelta(data, filterOutput, parameter);
+  if (filter.kind == FilterKind::Rgb) UndoRgb(data, filterOutput, parameter, filter.registers[1]);
+  if (filter.kind == FilterKind::Audio) UndoAudio(data, filterOutput, parameter);
+  filterData.swap(filterOutput);
+}
+
 DecodeResult Rar29Decoder::State::RunFilters() {
   const PendingFilter first = filters.Front();
   filterData.resize(first.length);
   for (std::uint32_t i = 0; i < first.length; ++i) filterData[i] = *window.At(first.start + i);
-
-  // Filters on the same block with the same size run one on the output of the other.
-  bool more = true;
-  while (more) {
-    const PendingFilter filter = filters.Front();
+  // Filters of the same block and size run one on the output of the other.
+  do {
+    ApplyFilter(filters.Front());
     filters.PopFront();
-    const std::span<std::uint8_t> data(filterData);
-    const std::uint32_t channels = filter.registers[0];
-    switch (filter.kind) {
-      case FilterKind::E8:
-      case FilterKind::E8E9:
-        UndoE8(data, static_cast<std::uint32_t>(filter.start - fileStart),
-               filter.kind == FilterKind::E8E9);
-        break;
-      case FilterKind::Delta:
-      case FilterKind::Rgb:
-      case FilterKind::Audio:
-        filterOutput.assign(data.size(), 0);
-        if (filter.kind == FilterKind::Delta) UndoDelta(data, filterOutput, channels);
-        if (filter.kind == FilterKind::Rgb)
-          UndoRgb(data, filterOutput, channels, filter.registers[1]);
-        if (filter.kind == FilterKind::Audio) UndoAudio(data, filterOutput, channels);
-        filterData.swap(filterOutput);
-        break;
-    }
-    more = !filters.Empty() && filters.Front().start == first.start &&
-           filters.Front().length == first.length;
-  }
+  } while (!filters.Empty() && filters.Front().start == first.start &&
+           filters.Front().length == first.length);
 
   const std::uint64_t size = std::min<std::uint64_t>(first.length, fileEnd - first.start);
   if (size != 0 && !out->Write(filterData.data(), size)) return DecodeResult::SinkStopped;
