@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "DiskCapture.h"
 #include "LibraryFixture.h"
 #include "TempDir.h"
 #include "XmWriter.h"
@@ -113,6 +115,36 @@ TEST_F(LoadModuleTest, EveryTruncationOfAModuleIsRefused) {
     int32_t error = MIDAS_OK;
     ASSERT_EQ(Load(Cut(whole, size), error), 0u) << "cut to " << size << " bytes";
     EXPECT_NE(error, MIDAS_ERR_MODULE_REJECTED) << "cut to " << size << " bytes";
+  }
+}
+
+// Rendering what the check lets through, fast, on the disk driver.
+class DamagedModuleTest : public LoadModuleTest {
+ protected:
+  DiskCapture capture_;
+};
+
+TEST_F(DamagedModuleTest, RandomlyDamagedHeadersAreRefusedOrPlayable) {
+  const std::vector<std::uint8_t> whole = xm::Write(xm::LoudSquareSong(2));
+  // Header, pattern, instrument and sample headers: where a damaged byte changes the layout.
+  const std::size_t sampleData = 2 * 64;
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<std::size_t> offset(0, whole.size() - sampleData - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  ASSERT_TRUE(MIDASstartBackgroundPlay(0));
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::uint8_t> damaged = whole;
+    for (int flips = 1 + round % 4; flips > 0; --flips) {
+      damaged[offset(random)] = static_cast<std::uint8_t>(byte(random));
+    }
+    int32_t error = MIDAS_OK;
+    const MIDASmodule module = Load(damaged, error);
+    if (module == 0) continue;
+    const MIDASplayHandle play = MIDASplayModule(module, 1);
+    ASSERT_NE(play, 0u) << "round " << round;
+    ASSERT_TRUE(capture_.WaitFor(0.1)) << "round " << round;
+    ASSERT_TRUE(MIDASstopModule(play));
+    ASSERT_TRUE(MIDASfreeModule(module));
   }
 }
 
