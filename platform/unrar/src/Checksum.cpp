@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ParallelCrc32.h"
+
 namespace unrar {
 
 struct Checksum::Blake2sp {
@@ -21,7 +23,7 @@ Checksum::Checksum(bool withBlake2sp) : crc_(crc32(0, nullptr, 0)) {
 Checksum::~Checksum() = default;
 
 void Checksum::Update(const std::uint8_t* data, std::size_t size) {
-  crc_ = static_cast<std::uint32_t>(crc32_z(crc_, data, size));
+  crc_ = Crc32Update(crc_, data, size);
   if (blake2sp_) blake2sp_update(&blake2sp_->state, data, size);
 }
 

@@ -70,9 +70,11 @@ DecodeResult Rar29Decoder::Decode(PackedSource& in, UnpackedSink& out, std::uint
   s.fileStart = s.window.Position();
   s.fileEnd = s.fileStart + unpackedSize;
   if (unpackedSize == 0) {
-    // Nothing to produce. A file that opens a block still opens it for the files after it;
-    // if its bytes do not make a block, the next file has to bring its own.
-    if (!s.blockContinues) s.blockContinues = s.ReadBlockHeader(bits) == DecodeResult::Ok;
+    // Nothing to produce. A file that opens an LZ block still opens it for the files after
+    // it; if its bytes do not make one, the next file has to bring its own.
+    if (!s.blockContinues) {
+      s.blockContinues = s.ReadBlockHeader(bits) == DecodeResult::Ok && !s.inPpmdBlock;
+    }
     s.broken = false;
     return DecodeResult::Ok;
   }

@@ -1,6 +1,14 @@
 // Decoder of RAR 2.9-4.x compressed data (unpack versions 29 and 36): LZ with Huffman tables,
-// PPMd variant H blocks and the standard filters. One decoder serves one archive: in a solid
-// archive its window, tables and model carry over from one file to the next.
+// PPMd variant H blocks and the standard filters (E8, E8E9, Delta, RGB, Audio). One decoder
+// serves one archive: in a solid archive its window, tables, model and filter programs carry
+// over from one file to the next.
+//
+// Left out: the RAR 1.5 and 2.0 algorithms (unpack versions 15, 20, 26; the caller refuses
+// them), and filter programs that are none of the standard ones, such as the Itanium filter
+// or custom VM code: a file that uses one fails with Unsupported. Decryption is the caller's.
+//
+// Memory: the window (the dictionary size, at least 256 KB so that a filtered block fits,
+// at most 4 MB), a PPMd block's declared model size, and well under 1 MB besides.
 #pragma once
 
 #include <cstdint>
