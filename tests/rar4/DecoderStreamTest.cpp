@@ -260,4 +260,21 @@ TEST(Rar29Stream, AnEmptyFileProducesNothingWhateverItsBytes) {
   EXPECT_TRUE(sink.bytes.empty());
 }
 
+TEST(Rar29Stream, AnEmptyFilesPpmdBlockIsNotCarriedIntoTheNextSolidFile) {
+  BitWriter ppmd;  // a new order-6 model of 1 MB and the range decoder's first bytes
+  ppmd.Put(1, 1);
+  ppmd.Put(0x20 | 5, 7);
+  ppmd.Put(0, 8);
+  ppmd.Put(0x12345678, 32);
+  BitWriter lz;
+  PutTables(lz);
+  PutLiterals(lz, "ok");
+
+  Rar29Decoder decoder;
+  CollectingSink empty, next;
+  ASSERT_EQ(DecodeInto(decoder, ppmd, empty, 0), DecodeResult::Ok);
+  ASSERT_EQ(DecodeInto(decoder, lz, next, 2, /*solid=*/true), DecodeResult::Ok);
+  EXPECT_EQ(next.Text(), "ok");
+}
+
 }  // namespace
