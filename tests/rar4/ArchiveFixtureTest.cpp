@@ -45,6 +45,20 @@ TEST(Rar4Fixtures, CompressedArchivesExtractWithTheirCrcs) {
   ExpectAllFilesDecode("rar4_comment.rar", {{"file1.txt", 0}, {"file2.txt", 0}});
 }
 
+TEST(Rar4Fixtures, StoredFilesAndThePlainFilesOfAnArchiveWithEncryptedOnes) {
+  ExpectAllFilesDecode("rar4_stored.rar",
+                       {{"test.txt", 0xbec8a242}, {"testdir/test.txt", 0xbec8a242}});
+  const std::string path = Fixture("rar4_encrypted.rar");
+  REQUIRE_FIXTURE(path);
+  const auto run =
+      RunArchive(path, [](const std::string& name) { return name == "a.txt" || name == "c.txt"; });
+  ASSERT_EQ(run.files.size(), 4u);
+  EXPECT_EQ(run.files[0].result, 0);
+  EXPECT_EQ(run.files[0].dataCrc, 0xee5a6e55u);
+  EXPECT_EQ(run.files[2].result, 0);
+  EXPECT_EQ(run.files[2].dataCrc, 0x949a3d35u);
+}
+
 TEST(Rar4Fixtures, LargeFileWithManyLzBlocksAndAFourMegabyteDictionary) {
   ExpectAllFilesDecode("rar4_multi_lzss_blocks.rar", {{"multi_lzss_blocks_test.txt", 0x6ba21570}});
 }
