@@ -5,14 +5,40 @@
  * file of the last header read. Any C program can use it: plain C names, the platform's C
  * calling convention, records with the platform's natural alignment.
  *
+ * What it provides: RAR 1.5-4.x and RAR 5.0 archives, single or in volumes of either naming
+ * (name.part1.rar, name.part01.rar ...; name.rar, name.r00 ... name.r99, name.s00 ...),
+ * self-extracting ones included; stored data, RAR 2.9-4.x compressed data (our own decoder:
+ * LZ, PPMd, filters, solid archives) and RAR 5.0 compressed data (libarchive); the archive
+ * comment; every file checked against its CRC32 (and BLAKE2sp, where a RAR 5 header has one)
+ * before it gets its name.
+ * What it leaves out: decryption (encrypted files and encrypted headers are recognised and
+ * refused with ERAR_UNKNOWN_FORMAT), the RAR 1.5 and 2.0 compression methods (stored files of
+ * those archives extract), RAR 7.0's compression variant, file comments, owners, NTFS
+ * streams and ACLs, writing or changing archives.
+ *
  * Error policy: every function that can fail returns one of the ERAR_* codes below (0 means
  * success); RAROpenArchive reports its code in the record's OpenResult. No function prints,
- * aborts or throws.
+ * aborts or throws. A damaged or truncated volume, a missing volume and a read error are
+ * lasting: every later RARReadHeader of the handle reports the same code. A file that fails
+ * leaves nothing behind: it is written under a temporary name in its folder and renamed over
+ * its final name only when it is whole and its checksum is right; an existing file of that
+ * name stays as it was until then.
  *
- * Threads: an archive handle belongs to one thread at a time. The callbacks run on the
- * thread that called RARProcessFile or RARReadHeader, from inside that call.
+ * Safety: names are resolved inside the destination, with '\' and '/' both taken as
+ * separators; a name that is absolute or climbs out with ".." is refused (ERAR_ECREATE);
+ * folders are entered without following symbolic links, so nothing is ever written through
+ * one; a link is created only when its target resolves inside the destination. Permission
+ * bits are restored without set-user-ID, set-group-ID and sticky bits; owners are not.
  *
- * Texts are zero-terminated 8-bit strings in the locale's multibyte character set.
+ * Threads: an archive handle belongs to one thread at a time; different handles may be used
+ * on different threads at once. The callbacks run on the thread that called RARProcessFile
+ * or RARReadHeader, from inside that call. The library keeps the caller's locale: it sets a
+ * UTF-8 character type for its own thread only while it decodes.
+ *
+ * Texts are zero-terminated 8-bit strings in the locale's multibyte character set: names
+ * stored as UTF-16 or UTF-8 are converted to it (a UTF-8 or "C" locale gets UTF-8), names
+ * in 8 bits that are not valid UTF-8 are read as code page 437 (DOS and Windows hosts) or
+ * Windows-1252 (others).
  */
 #ifndef UNRAR_H
 #define UNRAR_H
@@ -25,14 +51,14 @@ extern "C" {
 #define ERAR_SUCCESS 0
 #define ERAR_END_ARCHIVE 10    /* no further header: the end of the archive */
 #define ERAR_NO_MEMORY 11      /* not enough memory */
-#define ERAR_BAD_DATA 12       /* damaged data or header, checksum mismatch */
+#define ERAR_BAD_DATA 12       /* damaged data or header, checksum mismatch, truncated volume */
 #define ERAR_BAD_ARCHIVE 13    /* the file is not a RAR archive */
-#define ERAR_UNKNOWN_FORMAT 14 /* unknown comment or data format */
-#define ERAR_EOPEN 15          /* a volume cannot be opened */
-#define ERAR_ECREATE 16        /* an output file cannot be created */
+#define ERAR_UNKNOWN_FORMAT 14 /* unknown comment or data format, or encrypted */
+#define ERAR_EOPEN 15          /* a volume cannot be opened (missing, or the callback cancelled) */
+#define ERAR_ECREATE 16        /* an output file cannot be created, or its name is refused */
 #define ERAR_ECLOSE 17         /* an output file cannot be closed */
 #define ERAR_EREAD 18          /* a read error */
-#define ERAR_EWRITE 19         /* a write error, for instance a full disk */
+#define ERAR_EWRITE 19         /* a write error (a full disk), or cancelled by the data callback */
 #define ERAR_SMALL_BUF 20      /* the comment buffer is too small */
 
 /* RAROpenArchive's open modes. */
@@ -48,7 +74,8 @@ extern "C" {
 #define RAR_VOL_ASK 0    /* the next volume is missing: the callback may provide it or cancel */
 #define RAR_VOL_NOTIFY 1 /* the next volume has been opened and is about to be read */
 
-/* RARHeaderData.Flags. */
+/* RARHeaderData.Flags. RAR 4 archives give the low byte of the file header's flags, whose
+ * bits 0xE0 are otherwise the dictionary size; RAR 5 archives give the bits below only. */
 #define RHDF_SPLITBEFORE 0x01 /* the file continues from the previous volume */
 #define RHDF_SPLITAFTER 0x02  /* the file continues in the next volume */
 #define RHDF_ENCRYPTED 0x04   /* the file's data is encrypted and needs a password */
@@ -58,27 +85,29 @@ extern "C" {
 /* The archive handle: opaque, pointer-sized. */
 typedef void *RARHANDLE;
 
-/* A callback's answer of -1 cancels the operation in progress; any other value goes on. */
+/* A callback's answer of -1 cancels the operation in progress; any other value goes on.
+ * In RAR_VOL_ASK mode ArcName points at a buffer of at least 1024 bytes, into which the
+ * callback may write another name; that name, or the same one, is then tried once more. */
 typedef int (*RARChangeVolProc)(char *ArcName, int Mode);
 typedef int (*RARProcessDataProc)(unsigned char *Addr, int Size);
 
 /* One file's header, filled by RARReadHeader. */
 struct RARHeaderData {
-  char ArcName[260];  /* the volume in which this header was read */
+  char ArcName[260];  /* the volume in which this header was read (cut to 259 bytes) */
   char FileName[260]; /* the name inside the archive; not terminated when it fills the field */
   unsigned int Flags; /* RHDF_* */
-  unsigned int PackSize;
-  unsigned int UnpSize; /* low 32 bits of the unpacked size */
-  unsigned int HostOS;
-  unsigned int FileCRC;
+  unsigned int PackSize; /* low 32 bits of this volume's part of the packed data */
+  unsigned int UnpSize;  /* low 32 bits of the unpacked size */
+  unsigned int HostOS;   /* 0 MS-DOS, 1 OS/2, 2 Windows, 3 Unix (RAR 5: 2 or 3) */
+  unsigned int FileCRC;  /* as the header says; of a split file's first part, that part's */
   unsigned int FileTime; /* MS-DOS date and time */
-  unsigned int UnpVer;
-  unsigned int Method;
-  unsigned int FileAttr;
-  char *CmtBuf; /* caller's buffer for the file comment, or null */
+  unsigned int UnpVer;   /* 10 * major + minor; 50 for RAR 5.0, 70 for RAR 7.0 data */
+  unsigned int Method;   /* 0x30 stored ... 0x35 best */
+  unsigned int FileAttr; /* the host's attributes: DOS bits, or the Unix mode */
+  char *CmtBuf;          /* caller's buffer for the file comment, or null */
   unsigned int CmtBufSize;
-  unsigned int CmtSize;
-  unsigned int CmtState; /* 0 none, 1 read whole, ERAR_* on failure */
+  unsigned int CmtSize;  /* always 0: file comments are not read */
+  unsigned int CmtState; /* always 0 */
 };
 
 /* The record handed to RAROpenArchive. */
@@ -88,33 +117,53 @@ struct RAROpenArchiveData {
   unsigned int OpenResult; /* 0 or an ERAR_* code */
   char *CmtBuf;           /* caller's buffer for the archive comment, or null */
   unsigned int CmtBufSize;
-  unsigned int CmtSize;  /* bytes written to CmtBuf */
-  unsigned int CmtState; /* 0 none, 1 read whole, ERAR_SMALL_BUF, ERAR_* on failure */
+  unsigned int CmtSize;  /* bytes of comment text written to CmtBuf, without the NUL */
+  unsigned int CmtState; /* 0 none (or no buffer), 1 read whole, ERAR_SMALL_BUF (cut to
+                            CmtBufSize - 1 bytes), ERAR_BAD_DATA (checksum mismatch),
+                            ERAR_UNKNOWN_FORMAT (a method or encryption we cannot read) */
 };
 
-/* Opens the archive; fills OpenResult, CmtSize and CmtState. Returns a handle (null when the
- * archive could not be opened at all; a handle that comes back with a non-zero OpenResult
- * must still be closed). */
+/* Opens the archive (its first volume, or any other: files begun in an earlier volume are
+ * then passed over), reads its main header and the archive comment, and fills OpenResult,
+ * CmtSize and CmtState; the text is NUL-terminated in CmtBuf. Returns a handle, or null with
+ * OpenResult ERAR_EOPEN (the file cannot be opened), ERAR_BAD_ARCHIVE (no RAR signature at
+ * the start or behind a self-extracting module), ERAR_BAD_DATA (a damaged main header),
+ * ERAR_EREAD or ERAR_NO_MEMORY. Both open modes allow every operation. */
 RARHANDLE RAROpenArchive(struct RAROpenArchiveData *ArchiveData);
 
 /* Closes the archive and every volume it opened. Returns 0. */
 int RARCloseArchive(RARHANDLE hArcData);
 
-/* Reads the next file header. Returns 0, ERAR_END_ARCHIVE after the last one, or an error. */
+/* Reads the next file header into HeaderData, opening the next volume when the archive goes on
+ * there. A file whose header was read but not processed is skipped first. A file split
+ * across volumes is reported once, with the header of its first part. Returns 0,
+ * ERAR_END_ARCHIVE after the last one, ERAR_BAD_DATA for a damaged header or truncated
+ * volume, ERAR_EOPEN for a missing volume, ERAR_UNKNOWN_FORMAT for encrypted headers,
+ * ERAR_EREAD. */
 int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
 
-/* Processes the file whose header was read last: RAR_SKIP, RAR_TEST or RAR_EXTRACT. With
- * RAR_EXTRACT the file goes under DestPath (the current directory when null); DestName, when
- * not null, is the full output name instead. Returns 0 or an error code. */
+/* Processes the file whose header was read last: RAR_SKIP, RAR_TEST (decode and check) or
+ * RAR_EXTRACT; any other value skips. With RAR_EXTRACT the file goes under DestPath (the
+ * current directory when null; created when missing); DestName, when not null, is the full
+ * output name instead, taken as given. Folders on the way are created. Skipping a file of a
+ * solid archive decodes it, since the files after it need its history.
+ * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch); ERAR_UNKNOWN_FORMAT
+ * (encrypted, or a method this library does not decode); ERAR_ECREATE (the file or a folder
+ * cannot be created, a refused name or link); ERAR_EWRITE (a short write, a full disk, or
+ * the data callback answered -1); ERAR_ECLOSE; ERAR_EOPEN (a volume the data needs is
+ * missing); ERAR_EREAD; ERAR_NO_MEMORY; ERAR_END_ARCHIVE when no header is waiting. */
 int RARProcessFile(RARHANDLE hArcData, int Operation, char *DestPath, char *DestName);
 
-/* Installs the change-volume callback. */
+/* Installs the change-volume callback: RAR_VOL_NOTIFY for each further volume, after it is
+ * opened and before anything is read from it; RAR_VOL_ASK for one that is missing. */
 void RARSetChangeVolProc(RARHANDLE hArcData, RARChangeVolProc ChangeVolProc);
 
-/* Installs the process-data callback: it receives every block of data written or tested. */
+/* Installs the process-data callback: it receives every block of a file written or tested,
+ * in order, never an empty one, after the block was written. */
 void RARSetProcessDataProc(RARHANDLE hArcData, RARProcessDataProc ProcessDataProc);
 
-/* Sets the password for the encrypted data that follows. */
+/* Keeps the password for the encrypted data that follows; as nothing is decrypted yet, it
+ * changes no result. */
 void RARSetPassword(RARHANDLE hArcData, char *Password);
 
 #ifdef __cplusplus
