@@ -1,0 +1,115 @@
+#include "X11Session.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string Output(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen((command + " 2>/dev/null").c_str(), "r"),
+                                                &pclose);
+  std::string output;
+  if (!pipe) return output;
+  std::array<char, 4096> buffer;
+  while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
+    output.append(buffer.data(), count);
+  return output;
+}
+
+void Run(const std::string& command) { std::system((command + " >/dev/null 2>&1").c_str()); }
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A title as an anchored extended regular expression for xdotool.
+std::string ExactTitle(const std::string& title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+int Field(const std::string& info, const std::string& name) {
+  std::size_t at = info.find(name);
+  return at == std::string::npos ? 0 : std::stoi(info.substr(at + name.size()));
+}
+
+}  // namespace
+
+bool X11Session::Available() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  Display* connection = XOpenDisplay(nullptr);
+  if (connection == nullptr) return false;
+  XCloseDisplay(connection);
+  return true;
+}
+
+std::vector<unsigned long> X11Session::VisibleWindows(const std::string& title) {
+  std::istringstream ids(
+      Output("xdotool search --onlyvisible --name " + Quoted(ExactTitle(title))));
+  std::vector<unsigned long> windows;
+  for (unsigned long id = 0; ids >> id;) windows.push_back(id);
+  return windows;
+}
+
+std::optional<unsigned long> X11Session::WaitForWindow(const std::string& title,
+                                                       std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    std::vector<unsigned long> windows = VisibleWindows(title);
+    if (!windows.empty()) return windows.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+bool X11Session::WaitForNoWindow(const std::string& title, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (VisibleWindows(title).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+WindowGeometry X11Session::Geometry(unsigned long window) {
+  std::string info = Output("xwininfo -id " + std::to_string(window));
+  return {Field(info, "Absolute upper-left X:"), Field(info, "Absolute upper-left Y:"),
+          Field(info, "Width:"), Field(info, "Height:")};
+}
+
+void X11Session::PressKey(unsigned long window, const std::string& key) {
+  std::string id = std::to_string(window);
+  Run("xdotool windowfocus --sync " + id + " key --clearmodifiers " + Quoted(key));
+}
+
+void X11Session::Click(int x, int y) {
+  Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
+}
+
+void X11Session::Close(unsigned long window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
+void X11Session::Screenshot(const std::string& path) { Run("import -window root " + Quoted(path)); }
