@@ -75,13 +75,15 @@ struct Contents {
   bool targetAsData;
   std::uint64_t Size() const {
     if (item.kind == Item::Kind::Directory || item.kind == Item::Kind::HardLink) return 0;
-    return targetAsData                       ? item.linkTarget.size()
-           : item.kind == Item::Kind::Symlink ? 0
-                                              : item.DataSize();
+    if (targetAsData) return item.linkTarget.size();
+    if (item.kind == Item::Kind::Symlink) return 0;
+    return item.packed ? item.packed->bytes.size() : item.DataSize();
   }
   void Read(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
     if (targetAsData) {
       std::copy_n(item.linkTarget.data() + offset, count, out);
+    } else if (item.packed) {
+      std::copy_n(item.packed->bytes.data() + offset, count, out);
     } else {
       item.ReadData(offset, out, count);
     }
@@ -127,13 +129,14 @@ class Rar4Headers {
     if (part.splitAfter) flags |= 0x0002;
     if (item.markEncrypted) flags |= 0x0004;
     if (item.kind == Item::Kind::Directory) flags |= 0x00E0;
+    if (item.packed) flags |= (item.packed->dictionaryBits & 7) << 5;
     std::string name = item.name;
     std::replace(name.begin(), name.end(), '/', '\\');
     if (std::any_of(name.begin(), name.end(), [](char c) { return c & 0x80; })) {
       flags |= 0x0200;  // a UTF-8 name: the Unicode flag and no NUL in the field
     }
     const Contents contents{item, item.kind == Item::Kind::Symlink};
-    const std::uint64_t unpSize = contents.Size();
+    const std::uint64_t unpSize = item.packed ? item.packed->unpackedSize : contents.Size();
     const bool large = part.length > 0xFFFFFFFFu || unpSize > 0xFFFFFFFFu;
     if (large) flags |= 0x0100;
     Bytes fields;
@@ -142,8 +145,8 @@ class Rar4Headers {
     fields.push_back(3);  // Unix
     PutLe(fields, part.crc, 4);
     PutLe(fields, DosTime(item.mtime), 4);
-    fields.push_back(20);
-    fields.push_back(0x30);  // stored
+    fields.push_back(item.packed ? static_cast<std::uint8_t>(item.packed->unpVer) : 20);
+    fields.push_back(static_cast<std::uint8_t>(0x30 + (item.packed ? item.packed->method : 0)));
     PutLe(fields, name.size(), 2);
     PutLe(fields, TypeBits(item.kind) | (item.mode & 07777), 4);
     if (large) {
@@ -211,7 +214,7 @@ class Rar5Headers {
       record.resize(record.size() + 32, 0);  // salt and IV
       AddRecord(extra, record);
     }
-    if (options.blake2sp && item.kind == Item::Kind::File) {
+    if (options.blake2sp && item.kind == Item::Kind::File && !item.packed) {
       Bytes record;
       PutVint(record, 0x02);
       PutVint(record, 0);  // BLAKE2sp
@@ -232,11 +235,13 @@ class Rar5Headers {
     const bool directory = item.kind == Item::Kind::Directory;
     Bytes fields;
     PutVint(fields, (directory ? 0x0001 : 0) | 0x0002 | 0x0004);  // mtime and CRC32 present
-    PutVint(fields, Contents{item, false}.Size());
+    PutVint(fields, item.packed ? item.packed->unpackedSize : Contents{item, false}.Size());
     PutVint(fields, TypeBits(item.kind) | (item.mode & 07777));
     PutLe(fields, static_cast<std::uint64_t>(item.mtime), 4);
     PutLe(fields, part.crc, 4);
-    PutVint(fields, 0);  // stored, algorithm version 0
+    // Algorithm version 0; stored unless the data came packed.
+    PutVint(fields,
+            item.packed ? (item.packed->method << 7 | item.packed->dictionaryBits << 10) : 0);
     PutVint(fields, 1);  // Unix
     PutVint(fields, item.name.size());
     PutText(fields, item.name);
@@ -355,6 +360,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
     const std::uint64_t total = contents.Size();
     Part whole{&item, 0, total, false, false};
     Checksums(contents, 0, total, whole);
+    if (item.packed) whole.crc = item.packed->crc;
     if (item.crcOverride) whole.crc = *item.crcOverride;
     for (std::uint64_t offset = 0;;) {
       Part part = whole;

@@ -4,7 +4,7 @@
 // folders, symbolic and hard links, an archive comment, volumes of a given size, and on
 // request deliberately wrong checksums or an encryption mark without encryption. Names are
 // written as given, so tests can make hostile ones. It is not a general archiver: nothing is
-// compressed or encrypted.
+// compressed or encrypted (data packed elsewhere can be stored as it is).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,17 @@ namespace mkrar {
 enum class Format { Rar4, Rar5 };
 enum class Naming { New, Old };  // name.part1.rar ...; or name.rar, name.r00 ...
 
+// Data that some other archiver has already packed, stored here as it is: lets tests split
+// compressed data across volumes without a compressor of our own.
+struct PackedData {
+  std::string bytes;
+  std::uint64_t unpackedSize = 0;
+  std::uint32_t crc = 0;        // of the unpacked data
+  unsigned method = 3;          // 1 fastest ... 5 best
+  unsigned unpVer = 29;         // RAR 4's version needed to extract
+  unsigned dictionaryBits = 0;  // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
+};
+
 struct Item {
   enum class Kind { File, Directory, Symlink, HardLink };
   Kind kind = Kind::File;
@@ -32,6 +43,7 @@ struct Item {
   std::optional<std::uint32_t> crcOverride;  // written instead of the right CRC32
   bool wrongBlake2sp = false;                // RAR 5 with a hash: write a wrong one
   bool markEncrypted = false;                // flag the entry as encrypted (data stays plain)
+  std::optional<PackedData> packed;          // File: already packed contents
 
   std::uint64_t DataSize() const;
   // Copies `count` bytes of the contents from `offset` into `out`.

@@ -40,12 +40,11 @@ void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
   out.insert(out.end(), sized.begin(), sized.end());
 }
 
-// Signature and main header of the `index`-th volume (0 for the first) of our stream.
-void PutVolumeStart(std::vector<std::uint8_t>& out, bool volume, bool solid, std::uint64_t index) {
+// The signature and main header that start our stream.
+void PutArchiveStart(std::vector<std::uint8_t>& out, bool volume, bool solid) {
   out.insert(out.end(), std::begin(kRar5Marker), std::end(kRar5Marker));
   std::vector<std::uint8_t> fields;
-  PutVint(fields, (volume ? 0x0001 : 0) | (index > 0 ? 0x0002 : 0) | (solid ? 0x0004 : 0));
-  if (index > 0) PutVint(fields, index);
+  PutVint(fields, (volume ? 0x0001 : 0) | (solid ? 0x0004 : 0));
   PutRar5Header(out, 1, fields);
 }
 
@@ -62,14 +61,11 @@ void PutGap(std::vector<std::uint8_t>& out) {
   }
 }
 
-void PutVolumeEnd(std::vector<std::uint8_t>& out) { PutRar5Header(out, 5, {0x01}); }
-
 }  // namespace
 
 struct LibarchiveDecoder::Session {
   archive* reader = nullptr;
   bool solid = false;
-  std::uint64_t volumeIndex = 0;
   VolumeSet* volumes = nullptr;  // the entry being fed
   bool dataDone = true;          // all of its data has been handed over
   // Bytes of our making (and data read behind them) not yet handed over; libarchive holds
@@ -131,7 +127,7 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
     session_ = std::make_unique<Session>();
     session_->solid = volumes.main().solid || entry.solid;
     std::vector<std::uint8_t> start;
-    PutVolumeStart(start, entry.splitAfter, session_->solid, 0);
+    PutArchiveStart(start, entry.splitAfter, session_->solid);
     session_->Queue(start);
   }
   Session& session = *session_;
@@ -139,11 +135,9 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   session.volumes = &volumes;
   session.dataDone = false;
   volumes.SetContinuationListener([&session](const Entry& part) {
-    std::vector<std::uint8_t> frame;
-    PutVolumeEnd(frame);
-    PutVolumeStart(frame, true, session.solid, ++session.volumeIndex);
-    frame.insert(frame.end(), part.rawHeader.begin(), part.rawHeader.end());
-    session.Queue(frame);
+    // libarchive 3.6.2 reads a compressed file's next part straight from the continuation
+    // header; an end header or a signature in between it takes for a damaged header.
+    session.Queue(part.rawHeader);
   });
 
   DecodeResult result;

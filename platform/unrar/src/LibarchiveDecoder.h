@@ -2,10 +2,10 @@
 //
 // libarchive never sees the archive's files: for each entry we hand it a stream that holds a
 // signature, a main header of our making, the entry's header as stored and its packed data
-// as the volume set reads it. A file split across volumes gets, at each volume change, an
-// end block, a signature, a main header and the continuation header, as libarchive expects
-// of concatenated volumes. Solid entries continue the stream of the entry before them, so
-// libarchive keeps its dictionary; any other entry starts a new stream.
+// as the volume set reads it. A file split across volumes gets, at each volume change, the
+// continuation header, which is how libarchive reads on into a compressed file's next part.
+// Solid entries continue the stream of the entry before them, so libarchive keeps its
+// dictionary; any other entry starts a new stream.
 #pragma once
 
 #include <cstdint>
