@@ -124,15 +124,13 @@ DecodeResult FilterQueue::Define(std::span<const std::uint8_t> record, std::uint
   if (body.Failed() || number > programs_.size()) return DecodeResult::BadData;
   lastProgram_ = number;
   const bool isNew = number == programs_.size();
-  if (!isNew) ++programs_[number].usageCount;
 
   PendingFilter filter{};
   filter.start = position + body.Number();
   if (flags & 0x40) filter.start += 258;
   filter.length = (flags & 0x20) ? body.Number() : isNew ? 0 : programs_[number].lastLength;
-  filter.registers[3] = 0x3C000;
+  // Of the VM's initial registers only R[4], the block size, matters to the standard filters.
   filter.registers[4] = filter.length;
-  filter.registers[5] = isNew ? 0 : programs_[number].usageCount;
   if (flags & 0x10) {
     const std::uint32_t mask = body.Bits(7);
     for (std::size_t i = 0; i < filter.registers.size(); ++i) {

@@ -16,9 +16,9 @@ namespace unrar::rar4 {
 
 struct PendingFilter {
   FilterKind kind;
-  std::uint64_t start;   // window position of the block's first byte
-  std::uint32_t length;  // the block's size
-  std::array<std::uint32_t, 7> registers;
+  std::uint64_t start;                     // window position of the block's first byte
+  std::uint32_t length;                    // the block's size
+  std::array<std::uint32_t, 7> registers;  // the VM's R[0..6] as the record sets them
 };
 
 class FilterQueue {
@@ -41,7 +41,6 @@ class FilterQueue {
   struct Program {
     FilterKind kind;
     std::uint32_t lastLength = 0;
-    std::uint32_t usageCount = 0;
   };
 
   std::vector<Program> programs_;
