@@ -1,6 +1,9 @@
 // Damaged data: the checksum decides, the file under its final name is never touched.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "ArchiveBuilder.h"
 
 namespace unrar_test {
@@ -69,6 +72,44 @@ TEST_P(DamageTest, TruncatedDataFailsWithoutOutput) {
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].code, ERAR_BAD_DATA);
   EXPECT_TRUE(ListTree(dir / "out").empty());
+}
+
+TEST_P(DamageTest, RandomDamageGivesCodesAndOnlyWholeFiles) {
+  const std::map<std::string, std::string> contents = {{"a.txt", "alpha"},
+                                                       {"docs/b.txt", std::string(3000, 'b')},
+                                                       {"docs/c.bin", PatternData(70'000)}};
+  std::vector<mkrar::Item> items{FolderItem("docs"), LinkItem("docs/link", "b.txt")};
+  for (const auto& [name, data] : contents) items.push_back(FileItem(name, data));
+  mkrar::Options options;
+  options.format = GetParam();
+  options.comment = "comment";
+  Write(dir / "a.rar", items, options);
+  const std::string original = ReadFile(dir / "a.rar");
+  std::mt19937 random(GetParam() == mkrar::Format::Rar4 ? 4 : 5);  // fixed: a repeatable run
+  for (int trial = 0; trial < 150; ++trial) {
+    std::string bytes = original;
+    for (int flips = 1 + trial % 3; flips > 0; --flips) {
+      const std::size_t at =
+          std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random);
+      bytes[at] = static_cast<char>(bytes[at] ^ (1 + random() % 255));
+    }
+    WriteFile(dir / "damaged.rar", bytes);
+    const fs::path out = dir / ("out" + std::to_string(trial));
+    const ArchiveRun run = RunArchive(dir / "damaged.rar", out);
+    for (const auto& file : run.files) {
+      EXPECT_TRUE(file.code == 0 || (file.code >= ERAR_END_ARCHIVE && file.code <= ERAR_SMALL_BUF))
+          << "trial " << trial << ": " << file.code;
+    }
+    if (!fs::exists(out)) continue;
+    for (const auto& name : ListTree(out)) {
+      const fs::path path = out / name;
+      if (fs::is_symlink(path) || fs::is_directory(path)) continue;
+      const auto expected = contents.find(name);
+      ASSERT_NE(expected, contents.end()) << "trial " << trial << " left " << name;
+      EXPECT_EQ(ReadFile(path), expected->second) << "trial " << trial << ": " << name;
+    }
+    fs::remove_all(out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamageTest,

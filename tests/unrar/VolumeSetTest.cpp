@@ -11,6 +11,7 @@ struct SetCase {
   mkrar::Format format;
   mkrar::Naming naming;
   const char* firstName;
+  bool endBlocks = true;
 };
 
 void PrintTo(const SetCase& set, std::ostream* out) { *out << set.label; }
@@ -23,6 +24,7 @@ class VolumeSetTest : public testing::TestWithParam<SetCase> {
     options.format = GetParam().format;
     options.naming = GetParam().naming;
     options.volumeSize = 40'000;
+    options.endBlock = GetParam().endBlocks;
     return Write(first, {PatternItem("big/data.bin", 100'000), FileItem("small.txt", "tail")},
                  options);
   }
@@ -129,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"Rar4Old", mkrar::Format::Rar4, mkrar::Naming::Old, "disk1.rar"},
                     SetCase{"Rar4NewWide", mkrar::Format::Rar4, mkrar::Naming::New,
                             "set.part001.rar"},
+                    // RAR 2.x wrote no end blocks: a volume simply ends.
+                    SetCase{"Rar2WithoutEndBlocks", mkrar::Format::Rar4, mkrar::Naming::Old,
+                            "disk1.rar", false},
                     SetCase{"Rar5", mkrar::Format::Rar5, mkrar::Naming::New, "set.part01.rar"}),
     [](const auto& info) { return std::string(info.param.label); });
 
