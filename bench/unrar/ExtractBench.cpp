@@ -1,13 +1,16 @@
-// unrar_bench: extraction speed and memory of libunrar.so against bsdtar on stored archives
-// that mkrar writes into a temporary folder.
+// unrar_bench: extraction speed and memory of libunrar.so against bsdtar and libunarr on
+// stored archives that mkrar writes into a temporary folder.
 //
 //   unrar_bench [--quick] [TEMP-FOLDER]
+//
+// A ratio is the peer's time divided by ours: above 1.0 we are faster.
 //
 // Each extraction runs in a child process, so its wall time and peak resident size
 // (getrusage of the child) are its own; each is run three times and the fastest counts.
 // The CRC check is on, as always. --quick makes the archives ten times smaller.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unarr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +80,39 @@ int ExtractWithLibrary(const std::string& archive, const std::string& destinatio
   return failures == 0 && code == ERAR_END_ARCHIVE ? 0 : 1;
 }
 
+// libunarr reads one volume and checks CRCs; it writes nothing itself, so this writes each
+// entry's data as it comes.
+int ExtractWithUnarr(const std::string& archive, const std::string& destination) {
+  ar_stream* stream = ar_open_file(archive.c_str());
+  ar_archive* rar = stream != nullptr ? ar_open_rar_archive(stream) : nullptr;
+  if (rar == nullptr) return 1;
+  std::vector<char> buffer(1 << 20);
+  int failures = 0;
+  while (ar_parse_entry(rar)) {
+    const fs::path path = fs::path(destination) / ar_entry_get_name(rar);
+    fs::create_directories(path.parent_path());
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+      ++failures;
+      continue;
+    }
+    for (std::size_t left = ar_entry_get_size(rar); left > 0;) {
+      const std::size_t n = std::min(left, buffer.size());
+      if (!ar_entry_uncompress(rar, buffer.data(), n) ||
+          std::fwrite(buffer.data(), 1, n, out) != n) {
+        ++failures;
+        break;
+      }
+      left -= n;
+    }
+    std::fclose(out);
+  }
+  const bool whole = ar_at_eof(rar);
+  ar_close_archive(rar);
+  ar_close(stream);
+  return failures == 0 && whole ? 0 : 1;
+}
+
 int ExtractWithBsdtar(const std::string& archive, const std::string& destination) {
   fs::create_directories(destination);
   if (::chdir(destination.c_str()) != 0) return 1;
@@ -87,7 +123,7 @@ int ExtractWithBsdtar(const std::string& archive, const std::string& destination
 struct Case {
   std::string label;
   std::string archive;
-  bool bsdtarToo;  // bsdtar reads only single-volume archives from one name
+  bool peersToo;  // bsdtar and libunarr read only single-volume archives from one name
 };
 
 void Report(const Case& c, const fs::path& work) {
@@ -97,10 +133,13 @@ void Report(const Case& c, const fs::path& work) {
   const Measure ours = InChild([&] { return ExtractWithLibrary(c.archive, out); }, cleanup);
   std::printf("%-34s libunrar %7.3f s %7ld KB", c.label.c_str(), ours.seconds, ours.peakKb);
   if (!ours.ok) std::printf("  FAILED");
-  if (c.bsdtarToo) {
-    const Measure peer = InChild([&] { return ExtractWithBsdtar(c.archive, out); }, cleanup);
-    std::printf(" | bsdtar %7.3f s %7ld KB | ratio %.2f%s", peer.seconds, peer.peakKb,
-                peer.seconds / ours.seconds, peer.ok ? "" : "  (bsdtar FAILED)");
+  if (c.peersToo) {
+    const Measure bsdtar = InChild([&] { return ExtractWithBsdtar(c.archive, out); }, cleanup);
+    std::printf(" | bsdtar %7.3f s %7ld KB ratio %.2f%s", bsdtar.seconds, bsdtar.peakKb,
+                bsdtar.seconds / ours.seconds, bsdtar.ok ? "" : " FAILED");
+    const Measure unarr = InChild([&] { return ExtractWithUnarr(c.archive, out); }, cleanup);
+    std::printf(" | unarr %7.3f s %7ld KB ratio %.2f%s", unarr.seconds, unarr.peakKb,
+                unarr.seconds / ours.seconds, unarr.ok ? "" : " FAILED");
   }
   std::printf("\n");
   std::fflush(stdout);

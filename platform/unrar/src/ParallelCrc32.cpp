@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kParallelFrom = 256 * 1024;
 constexpr unsigned kMaxWorkers = 3;
 
-// Worker threads that each compute one piece's CRC per round.
+// Worker threads that take pieces of a block. The caller takes the pieces that no worker has
+// started when it is done with its own, so a busy machine, whose workers wake late, costs no
+// more than computing alone.
 class CrcWorkers {
  public:
   explicit CrcWorkers(unsigned count) : pieces_(count) {
@@ -39,42 +41,64 @@ class CrcWorkers {
   bool TryAcquire() { return busy_.try_lock(); }
   void Release() { busy_.unlock(); }
 
-  // Starts the CRCs of `count()` pieces of `size` bytes from `data`.
+  // Offers `count()` pieces of `size` bytes from `data` to the workers.
   void Start(const std::uint8_t* data, std::size_t size) {
-    const std::lock_guard lock(mutex_);
-    for (unsigned i = 0; i < pieces_.size(); ++i) pieces_[i] = {data + i * size, size, 0};
-    pending_ = count();
-    ++round_;
+    {
+      const std::lock_guard lock(mutex_);
+      for (unsigned i = 0; i < pieces_.size(); ++i) {
+        pieces_[i] = {data + i * size, size, 0, State::Free};
+      }
+      ++round_;
+    }
     wake_.notify_all();
   }
 
-  // Waits for the round and puts the pieces' CRCs into `out`.
+  // Computes the pieces no worker took, waits for the others, and puts all their CRCs into
+  // `out`.
   void Finish(std::uint32_t* out) {
+    for (unsigned i = 0; i < pieces_.size(); ++i) Compute(i);
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    done_.wait(lock, [this] {
+      return std::all_of(pieces_.begin(), pieces_.end(),
+                         [](const Piece& piece) { return piece.state == State::Done; });
+    });
     for (unsigned i = 0; i < pieces_.size(); ++i) out[i] = pieces_[i].crc;
   }
 
  private:
+  enum class State { Free, Taken, Done };
   struct Piece {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::uint32_t crc = 0;
+    State state = State::Done;
   };
+
+  // Computes piece `index` unless someone else has taken it.
+  void Compute(unsigned index) {
+    std::unique_lock lock(mutex_);
+    Piece& piece = pieces_[index];
+    if (piece.state != State::Free) return;
+    piece.state = State::Taken;
+    const Piece work = piece;
+    lock.unlock();
+    const auto crc = static_cast<std::uint32_t>(crc32_z(0, work.data, work.size));
+    lock.lock();
+    piece.crc = crc;
+    piece.state = State::Done;
+    done_.notify_one();
+  }
 
   void Work(unsigned index) {
     std::uint64_t seen = 0;
     for (;;) {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
-      if (stopping_) return;
-      seen = round_;
-      const Piece piece = pieces_[index];
-      lock.unlock();
-      const auto crc = static_cast<std::uint32_t>(crc32_z(0, piece.data, piece.size));
-      lock.lock();
-      pieces_[index].crc = crc;
-      if (--pending_ == 0) done_.notify_one();
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+        if (stopping_) return;
+        seen = round_;
+      }
+      Compute(index);
     }
   }
 
@@ -85,7 +109,6 @@ class CrcWorkers {
   std::vector<Piece> pieces_;
   std::vector<std::thread> threads_;
   std::uint64_t round_ = 0;
-  unsigned pending_ = 0;
   bool stopping_ = false;
 };
 
