@@ -219,16 +219,19 @@ TEST(Rar29Stream, FailsCleanlyOnDamagedOrShortStreams) {
   }
 }
 
-TEST(Rar29Stream, RefusesToContinueASolidStreamThatItDoesNotHave) {
+TEST(Rar29Stream, ASolidFileAfterAFailedOneFailsAndAFirstOneStartsTheStream) {
   BitWriter w;
   PutTables(w);
   PutLiterals(w, "abc");
+  // Only stored files came before: nothing to continue, so the stream starts here.
   Rar29Decoder fresh;
-  CollectingSink sink;
-  EXPECT_EQ(DecodeInto(fresh, w, sink, 3, /*solid=*/true), DecodeResult::BadData);
+  CollectingSink first;
+  EXPECT_EQ(DecodeInto(fresh, w, first, 3, /*solid=*/true), DecodeResult::Ok);
+  EXPECT_EQ(first.Text(), "abc");
 
   // After a failed file the history is gone, so the next solid file fails too.
   Rar29Decoder decoder;
+  CollectingSink sink;
   ASSERT_EQ(DecodeInto(decoder, w, sink, 5), DecodeResult::BadData);
   EXPECT_EQ(DecodeInto(decoder, w, sink, 3, true), DecodeResult::BadData);
   // A non-solid file starts over.

@@ -33,7 +33,8 @@ struct Rar29Decoder::State {
   FilterQueue filters;
   bool inPpmdBlock = false;
   bool blockContinues = false;  // the next file of a solid stream goes on with the current block
-  bool broken = true;           // no stream to continue: the last file failed, or none came yet
+  bool started = false;         // a stream has begun that a solid file could continue
+  bool broken = false;          // a file of the stream failed: its history is lost
   std::uint64_t flushed = 0;    // window position up to which output has been made
   std::vector<std::uint8_t> filterData;
   std::vector<std::uint8_t> filterOutput;
@@ -75,7 +76,6 @@ DecodeResult Rar29Decoder::Decode(PackedSource& in, UnpackedSink& out, std::uint
     if (!s.blockContinues) {
       s.blockContinues = s.ReadBlockHeader(bits) == DecodeResult::Ok && !s.inPpmdBlock;
     }
-    s.broken = false;
     return DecodeResult::Ok;
   }
 
@@ -87,12 +87,17 @@ DecodeResult Rar29Decoder::Decode(PackedSource& in, UnpackedSink& out, std::uint
 
 DecodeResult Rar29Decoder::State::Start(std::uint32_t dictionarySize, bool solid) {
   const std::uint32_t windowSize = std::max(std::min(dictionarySize, kMaxDictionary), kMinWindow);
-  if (solid) {
+  // A solid file with nothing before it (only stored files came first) starts the stream.
+  if (solid && started) {
     if (broken) return DecodeResult::BadData;
-    return window.Grow(windowSize) ? DecodeResult::Ok : DecodeResult::NoMemory;
+    if (window.Grow(windowSize)) return DecodeResult::Ok;
+    broken = true;
+    return DecodeResult::NoMemory;
   }
-  broken = true;
+  started = false;
+  broken = false;
   if (!window.Reset(windowSize)) return DecodeResult::NoMemory;
+  started = true;
   lz.Reset();
   ppmd.Reset();
   filters.Reset();

@@ -30,7 +30,7 @@ class Rar29Decoder {
   // continues the previous file's state; otherwise the state starts afresh. `dictionarySize`
   // is the window size the header gives (at most 4 MB). To skip a file of a solid archive,
   // decode it into a sink that discards. After a file fails, later solid files fail too:
-  // their history is lost.
+  // their history is lost. A solid file that comes first starts a fresh stream.
   DecodeResult Decode(PackedSource& in, UnpackedSink& out, std::uint64_t unpackedSize,
                       std::uint32_t dictionarySize, bool solid);
 
