@@ -54,6 +54,30 @@ TEST_P(MetadataTest, SkipWritesNothingAndDestNameIsTakenAsGiven) {
   EXPECT_FALSE(fs::exists(dir / "dir"));
 }
 
+TEST_P(MetadataTest, NullDestinationIsTheCurrentFolderAtEachFile) {
+  Write(dir / "a.rar", {FileItem("one.txt", "1"), FileItem("two.txt", "2")}, Options());
+  fs::create_directories(dir / "first");
+  fs::create_directories(dir / "second");
+  const fs::path saved = fs::current_path();
+  std::string name = (dir / "a.rar").string();
+  RAROpenArchiveData open{};
+  open.ArcName = name.data();
+  open.OpenMode = RAR_OM_EXTRACT;
+  RARHANDLE handle = RAROpenArchive(&open);
+  ASSERT_NE(handle, nullptr);
+  RARHeaderData header{};
+  fs::current_path(dir / "first");
+  EXPECT_EQ(RARReadHeader(handle, &header), 0);
+  EXPECT_EQ(RARProcessFile(handle, RAR_EXTRACT, nullptr, nullptr), 0);
+  fs::current_path(dir / "second");  // as a handler may do between two files
+  EXPECT_EQ(RARReadHeader(handle, &header), 0);
+  EXPECT_EQ(RARProcessFile(handle, RAR_EXTRACT, nullptr, nullptr), 0);
+  RARCloseArchive(handle);
+  fs::current_path(saved);
+  EXPECT_EQ(ListTree(dir / "first"), std::vector<std::string>{"one.txt"});
+  EXPECT_EQ(ListTree(dir / "second"), std::vector<std::string>{"two.txt"});
+}
+
 TEST_P(MetadataTest, CommentIsReadWholeOrCutToTheBuffer) {
   mkrar::Options options = Options();
   options.comment = "Release notes: read me first.";

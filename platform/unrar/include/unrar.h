@@ -8,9 +8,9 @@
  * What it provides: RAR 1.5-4.x and RAR 5.0 archives, single or in volumes of either naming
  * (name.part1.rar, name.part01.rar ...; name.rar, name.r00 ... name.r99, name.s00 ...),
  * self-extracting ones included; stored data, RAR 2.9-4.x compressed data (our own decoder:
- * LZ, PPMd, filters, solid archives) and RAR 5.0 compressed data (libarchive); the archive
- * comment; every file checked against its CRC32 (and BLAKE2sp, where a RAR 5 header has one)
- * before it gets its name.
+ * LZ, PPMd, filters, solid archives) and RAR 5.0 compressed data (libarchive, fed by our own
+ * reader, so volumes stay ours); the archive comment; every file checked against its CRC32
+ * (zlib) and BLAKE2sp (libb2), where the header has one, before it gets its name.
  * What it leaves out: decryption (encrypted files and encrypted headers are recognised and
  * refused with ERAR_UNKNOWN_FORMAT), the RAR 1.5 and 2.0 compression methods (stored files of
  * those archives extract), RAR 7.0's compression variant, file comments, owners, NTFS

@@ -54,7 +54,9 @@ void Destination::CloseCached() {
 
 bool Destination::Select(const std::string& root) {
   const std::string path = root.empty() ? "." : root;
-  if (root_ >= 0 && path == rootPath_) return true;
+  // A relative destination follows the current folder, which a caller may change between
+  // two files; only an absolute one keeps its open folders.
+  if (root_ >= 0 && path == rootPath_ && path.front() == '/') return true;
   CloseCached();
   if (root_ >= 0) ::close(root_);
   root_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
