@@ -21,6 +21,15 @@ TEST_F(StartUpEndToEnd, TheInstallerWindowShowsCentredAndTheExitLinkEndsWithZero
   EXPECT_TRUE(X11Session::VisibleWindows("Install").empty());
 }
 
+TEST_F(StartUpEndToEnd, ClosingTheInstallerWindowFromTheWindowSystemEndsWithZero) {
+  PutSampleRelease();
+  InstallerProcess installer(InstallerExecutable(), release.Path());
+  std::optional<unsigned long> window = X11Session::WaitForWindow("Install", 10s);
+  ASSERT_TRUE(window);
+  X11Session::Close(*window);
+  EXPECT_EQ(installer.WaitForExit(10s), 0);
+}
+
 TEST_F(StartUpEndToEnd, WithoutInstallIniInTheCurrentDirectoryAWarningShowsAlone) {
   // Also when the file lies beside the executable: it is looked up where the program starts.
   ReleaseFolder program;

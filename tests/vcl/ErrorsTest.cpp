@@ -5,6 +5,7 @@
 
 #include "ModalBox.h"
 #include "os/SystemError.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
@@ -57,6 +58,22 @@ TEST(Application, UncaughtErrorsOfAHandlerShowTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_EQ(seen.text, shown);
     EXPECT_EQ(seen.title, Application->Title());
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
+  }
+}
+
+TEST(MessageDlg, AWarningHasItsTitleIconAndOneOkButtonThatEnterAndEscPress) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QTimer::singleShot(10, [key] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), "Warning");
+      EXPECT_EQ(box->icon(), QMessageBox::Warning);
+      EXPECT_EQ(box->text(), "Install.ini is missing!");
+      ASSERT_EQ(box->buttons().size(), 1);
+      EXPECT_EQ(box->buttons().front(), box->button(QMessageBox::Ok));
+      QTest::keyClick(box, key);
+    });
+    EXPECT_EQ(MessageDlg("Install.ini is missing!", mtWarning, mbOK, 0), mrOk);
   }
 }
 
