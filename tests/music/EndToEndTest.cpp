@@ -3,25 +3,24 @@
 // records the calls; the real library plays on SDL's dummy or disk driver. The text of a
 // warning box is checked by its pixels: a box showing the library's message must look exactly
 // like one that the double made show the expected text.
-#include <gtest/gtest.h>
+#include "EndToEndTest.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
 
-#include "ProgramRun.h"
-#include "Screen.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "XmWriter.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 using Environment = std::map<std::string, std::string>;
+using Window = unsigned long;
 
-const std::filesystem::path kProgram = INSTALL_EXECUTABLE;
 const std::filesystem::path kDoubleDirectory = MIDAS_DOUBLE_DIR;
 constexpr auto kTimeout = 10s;
 
@@ -49,44 +48,67 @@ constexpr Spot kInstallLink{45, 218};
 constexpr Spot kExitLink{101, 278};
 constexpr Spot kInstallButton{276, 228};
 
-class EndToEndTest : public ::testing::Test {
+std::vector<std::uint8_t> SquareModule() { return xm::Write(xm::LoudSquareSong()); }
+
+void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// The window's pixels once they have stopped changing (its first paint is done).
+std::string SettledPixels(Window window) {
+  const std::string grab =
+      "import -window " + std::to_string(window) + " -depth 8 rgb:- 2>/dev/null";
+  const auto take = [&grab] {
+    std::string pixels;
+    if (std::FILE* pipe = popen(grab.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        pixels.append(buffer, got);
+      }
+      pclose(pipe);
+    }
+    return pixels;
+  };
+  std::string previous = take();
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    std::string current = take();
+    if (!current.empty() && current == previous) return current;
+    previous = std::move(current);
+  }
+  return previous;
+}
+
+class MusicEndToEnd : public EndToEndTest {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kProgram)) {
-      GTEST_SKIP() << kProgram << " is not built";
-    }
-    if (!screen::Available()) {
-      GTEST_SKIP() << "no X display: run the end-to-end tests through test.sh, which starts Xvfb";
-    }
-    std::filesystem::create_directory(release_);
-    std::ofstream ini(release_ / "install.ini", std::ios::binary);
-    ini << "[TITLE]\r\nMusic Test\r\n[DESCRIPTION]\r\nA release whose archive is missing.\r\n"
-           "[FILENAME]\r\nmusic-e2e-missing.rar\r\n";
+    EndToEndTest::SetUp();
+    if (IsSkipped()) return;
+    release.Write("install.ini", CrLfLines({"[TITLE]", "Music Test", "[DESCRIPTION]",
+                                            "A release whose archive is missing.", "[FILENAME]",
+                                            "music-e2e-missing.rar"}));
   }
 
-  void WriteModule(const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(release_ / "install.xm", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-
-  // The program with the real music library on SDL's dummy driver (plus `extra`).
-  std::unique_ptr<ProgramRun> StartReal(const Environment& extra = {},
-                                        const std::filesystem::path& program = kProgram) {
+  // The program with the real music library on SDL's dummy driver (or as `extra` says).
+  std::unique_ptr<InstallerProcess> StartReal(
+      const Environment& extra = {}, const std::filesystem::path& program = InstallerExecutable()) {
     Environment environment{{"SDL_AUDIODRIVER", "dummy"}};
-    environment.insert(extra.begin(), extra.end());
-    return std::make_unique<ProgramRun>(program, release_, environment);
+    for (const auto& [name, value] : extra) environment[name] = value;
+    const ScopedEnvironment scoped(environment);
+    return std::make_unique<InstallerProcess>(program, release.Path());
   }
 
   // The program with the double, failing `failing` (or nothing) with `message`.
-  std::unique_ptr<ProgramRun> StartWithDouble(const std::string& failing = "",
-                                              const std::string& message = "Scripted failure") {
+  std::unique_ptr<InstallerProcess> StartWithDouble(
+      const std::string& failing = "", const std::string& message = "Scripted failure") {
     std::filesystem::remove(log_);
-    return std::make_unique<ProgramRun>(kProgram, release_,
-                                        Environment{{"LD_LIBRARY_PATH", kDoubleDirectory},
-                                                    {"MIDAS_DOUBLE_LOG", log_},
-                                                    {"MIDAS_DOUBLE_FAIL", failing},
-                                                    {"MIDAS_DOUBLE_MESSAGE", message}});
+    const ScopedEnvironment scoped({{"LD_LIBRARY_PATH", kDoubleDirectory},
+                                    {"MIDAS_DOUBLE_LOG", log_},
+                                    {"MIDAS_DOUBLE_FAIL", failing},
+                                    {"MIDAS_DOUBLE_MESSAGE", message}});
+    return std::make_unique<InstallerProcess>(InstallerExecutable(), release.Path());
   }
 
   Calls LoggedCalls() const {
@@ -100,111 +122,115 @@ class EndToEndTest : public ::testing::Test {
   // `message` shows: what a box with that text looks like.
   std::string BoxShowing(const std::string& message) {
     const auto run = StartWithDouble("MIDASloadModule", message);
-    const auto box = screen::WaitForWindow(run->pid(), "Warning", kTimeout);
+    const auto box = X11Session::WaitForWindow("Warning", kTimeout);
     if (!box) return "";
-    std::string pixels = screen::SettledPixels(*box);
-    screen::PressKey(*box, "Return");
-    run->WaitForExit(kTimeout);
+    std::string pixels = SettledPixels(*box);
+    CloseBoxAndExpectExit(*run, *box);
     return pixels;
   }
 
   // Expects the warning box alone on the screen; returns it.
-  std::string ExpectWarningBoxWithoutInstallerWindow(ProgramRun& run) {
-    const auto box = screen::WaitForWindow(run.pid(), "Warning", kTimeout);
+  std::optional<Window> ExpectWarningBoxWithoutInstallerWindow() {
+    const auto box = X11Session::WaitForWindow("Warning", kTimeout);
     if (!box) {
       ADD_FAILURE() << "no warning box";
-      return "";
+      return std::nullopt;
     }
-    EXPECT_TRUE(screen::VisibleWindows(run.pid(), "Install").empty())
-        << "the installer window shows";
-    return *box;
+    EXPECT_TRUE(X11Session::VisibleWindows("Install").empty()) << "the installer window shows";
+    return box;
   }
 
   // Closes the box with OK (Enter) and expects the program to end with code 0.
-  void CloseBoxAndExpectExit(ProgramRun& run, const std::string& box) {
-    screen::PressKey(box, "Return");
+  void CloseBoxAndExpectExit(InstallerProcess& run, Window box) {
+    X11Session::PressKey(box, "Return");
     EXPECT_EQ(run.WaitForExit(kTimeout), std::optional<int>(0));
+    ExpectScreenClear();
+  }
+
+  // The server may list an ended program's windows a moment longer: the next run must not
+  // find them.
+  static void ExpectScreenClear() {
+    EXPECT_TRUE(X11Session::WaitForNoWindow("Warning", kTimeout));
+    EXPECT_TRUE(X11Session::WaitForNoWindow("Install", kTimeout));
   }
 
   // The same for a box shown during start-up: the installer window never shows on the way.
-  void CloseBoxAndExpectExitWithoutWindow(ProgramRun& run, const std::string& box) {
-    screen::PressKey(box, "Return");
+  void CloseBoxAndExpectExitWithoutWindow(InstallerProcess& run, Window box) {
+    X11Session::PressKey(box, "Return");
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     while (run.Running() && std::chrono::steady_clock::now() < deadline) {
-      ASSERT_TRUE(screen::VisibleWindows(run.pid(), "Install").empty())
-          << "the installer window shows";
+      ASSERT_TRUE(X11Session::VisibleWindows("Install").empty()) << "the installer window shows";
     }
     EXPECT_EQ(run.WaitForExit(0ms), std::optional<int>(0));
+    ExpectScreenClear();
   }
 
-  void Click(const std::string& window, Spot spot) {
-    const screen::Geometry at = screen::WindowGeometry(window);
-    screen::Click(at.x + spot.x, at.y + spot.y);
+  // Starts the install run: the Install link, then the Install button.
+  void PressInstall(Window window) {
+    ClickIn(window, kInstallLink.x, kInstallLink.y);
+    ClickIn(window, kInstallButton.x, kInstallButton.y);
   }
 
   TempDir dir_;
-  std::filesystem::path release_ = dir_.path() / "release";
   std::filesystem::path log_ = dir_.path() / "calls.log";
 };
 
-TEST_F(EndToEndTest, WithoutAModuleInTheCurrentDirectoryTheLoadFailsEvenWithOneBesideTheProgram) {
+TEST_F(MusicEndToEnd, WithoutAModuleInTheCurrentDirectoryTheLoadFailsEvenWithOneBesideTheProgram) {
   // A copy of the release folder as it ships, with the module beside the executable.
   const std::filesystem::path shipped = dir_.path() / "shipped";
   std::filesystem::create_directory(shipped);
-  for (const auto& entry : std::filesystem::directory_iterator(kProgram.parent_path())) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(InstallerExecutable().parent_path())) {
     const std::string name = entry.path().filename();
     if (name == "install" || (name.starts_with("lib") && name.ends_with(".so"))) {
       std::filesystem::copy(entry.path(), shipped / name);
     }
   }
-  const std::vector<std::uint8_t> module = xm::Write(xm::LoudSquareSong());
-  std::ofstream(shipped / "install.xm", std::ios::binary)
-      .write(reinterpret_cast<const char*>(module.data()),
-             static_cast<std::streamsize>(module.size()));
+  WriteFile(shipped / "install.xm", SquareModule());
 
   const std::string expected = BoxShowing("Unable to open file");
   const std::string other = BoxShowing("Unable to open files");
   ASSERT_FALSE(expected.empty());
-  ASSERT_NE(expected, other) << "the box's pixels do not tell its text";
+  ASSERT_FALSE(expected == other) << "the box's pixels do not tell its text";
 
   const auto run = StartReal({}, shipped / "install");
-  const std::string box = ExpectWarningBoxWithoutInstallerWindow(*run);
-  ASSERT_FALSE(box.empty());
-  EXPECT_EQ(screen::SettledPixels(box), expected) << "the box does not read "
-                                                     "\"Unable to open file\"";
-  CloseBoxAndExpectExitWithoutWindow(*run, box);
+  const auto box = ExpectWarningBoxWithoutInstallerWindow();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(SettledPixels(*box) == expected) << "the box does not read \"Unable to open file\"";
+  CloseBoxAndExpectExitWithoutWindow(*run, *box);
 }
 
-TEST_F(EndToEndTest, ABrokenModuleShowsItsFaultAndEndsTheProgram) {
-  std::vector<std::uint8_t> truncated = xm::Write(xm::LoudSquareSong());
+TEST_F(MusicEndToEnd, ABrokenModuleShowsItsFaultAndEndsTheProgram) {
+  std::vector<std::uint8_t> truncated = SquareModule();
   truncated.resize(truncated.size() - 10);
   const struct {
     const char* what;
-    std::vector<std::uint8_t> bytes;
+    std::optional<std::vector<std::uint8_t>> bytes;  // none: a directory named install.xm
     const char* message;
   } cases[] = {
-      {"empty", {}, "Not a valid module: not an XM module"},
+      {"empty", std::vector<std::uint8_t>{}, "Not a valid module: not an XM module"},
       {"truncated", truncated, "Not a valid module: truncated sample data"},
-      {"a directory", {}, "Not a file"},
+      {"a directory", std::nullopt, "Not a file"},
   };
   for (const auto& broken : cases) {
     SCOPED_TRACE(broken.what);
-    std::filesystem::remove_all(release_ / "install.xm");
-    if (std::string(broken.what) == "a directory") {
-      std::filesystem::create_directory(release_ / "install.xm");
+    std::filesystem::remove_all(release / "install.xm");
+    if (broken.bytes) {
+      WriteFile(release / "install.xm", *broken.bytes);
     } else {
-      WriteModule(broken.bytes);
+      std::filesystem::create_directory(release / "install.xm");
     }
     const std::string expected = BoxShowing(broken.message);
     const auto run = StartReal();
-    const std::string box = ExpectWarningBoxWithoutInstallerWindow(*run);
-    if (box.empty()) continue;
-    EXPECT_EQ(screen::SettledPixels(box), expected) << "the box does not read " << broken.message;
-    CloseBoxAndExpectExitWithoutWindow(*run, box);
+    const auto box = ExpectWarningBoxWithoutInstallerWindow();
+    if (!box) continue;
+    ASSERT_FALSE(expected.empty()) << "no box of the double";
+    EXPECT_TRUE(SettledPixels(*box) == expected) << "the box does not read " << broken.message;
+    CloseBoxAndExpectExitWithoutWindow(*run, *box);
   }
 }
 
-TEST_F(EndToEndTest, AFailingStartStepShowsItsTextOnceAndTheWindowNever) {
+TEST_F(MusicEndToEnd, AFailingStartStepShowsItsTextOnceAndTheWindowNever) {
   const struct {
     const char* step;
     std::size_t callsMade;
@@ -218,11 +244,11 @@ TEST_F(EndToEndTest, AFailingStartStepShowsItsTextOnceAndTheWindowNever) {
   for (const auto& failing : cases) {
     SCOPED_TRACE(failing.step);
     const auto run = StartWithDouble(failing.step);
-    const std::string box = ExpectWarningBoxWithoutInstallerWindow(*run);
-    if (box.empty()) continue;
+    const auto box = ExpectWarningBoxWithoutInstallerWindow();
+    if (!box) continue;
     // The stop sequence runs on the way out, after the box.
     EXPECT_EQ(LoggedCalls(), Concat({Prefix(kStart, failing.callsMade), kMusicError}));
-    CloseBoxAndExpectExitWithoutWindow(*run, box);
+    CloseBoxAndExpectExitWithoutWindow(*run, *box);
     EXPECT_EQ(LoggedCalls(), Concat({Prefix(kStart, failing.callsMade),
                                      kMusicError,
                                      failing.stop,
@@ -230,56 +256,53 @@ TEST_F(EndToEndTest, AFailingStartStepShowsItsTextOnceAndTheWindowNever) {
   }
 }
 
-TEST_F(EndToEndTest, TheExitLinkStopsTheMusicWithNoBox) {
+TEST_F(MusicEndToEnd, TheExitLinkStopsTheMusicWithNoBox) {
   const auto run = StartWithDouble();
-  const auto window = screen::WaitForWindow(run->pid(), "Install", kTimeout);
+  const auto window = X11Session::WaitForWindow("Install", kTimeout);
   ASSERT_TRUE(window) << "no installer window";
   EXPECT_EQ(LoggedCalls(), kStart);
-  Click(*window, kExitLink);
+  ClickIn(*window, kExitLink.x, kExitLink.y);
   EXPECT_EQ(run->WaitForExit(kTimeout), std::optional<int>(0));
+  ExpectScreenClear();
   EXPECT_EQ(LoggedCalls(), Concat({kStart, kStop}));
 }
 
-TEST_F(EndToEndTest, AFailingStopStepShowsItsTextAndSkipsTheRest) {
+TEST_F(MusicEndToEnd, AFailingStopStepShowsItsTextAndSkipsTheRest) {
   for (std::size_t step = 0; step < kStop.size(); ++step) {
     const std::string name = kStop[step].substr(0, kStop[step].find(' '));
     SCOPED_TRACE(name);
     const auto run = StartWithDouble(name);
-    const auto window = screen::WaitForWindow(run->pid(), "Install", kTimeout);
+    const auto window = X11Session::WaitForWindow("Install", kTimeout);
     ASSERT_TRUE(window) << "no installer window";
-    Click(*window, kExitLink);
-    const auto box = screen::WaitForWindow(run->pid(), "Warning", kTimeout);
+    ClickIn(*window, kExitLink.x, kExitLink.y);
+    const auto box = X11Session::WaitForWindow("Warning", kTimeout);
     ASSERT_TRUE(box) << "no warning box";
-    screen::PressKey(*box, "Return");
-    EXPECT_EQ(run->WaitForExit(kTimeout), std::optional<int>(0));
+    CloseBoxAndExpectExit(*run, *box);
     EXPECT_EQ(LoggedCalls(), Concat({kStart, Prefix(kStop, step + 1), kMusicError}));
   }
 }
 
-TEST_F(EndToEndTest, AFatalErrorWhileTheMusicPlaysStopsItOnlyAtTheWayOut) {
+TEST_F(MusicEndToEnd, AFatalErrorWhileTheMusicPlaysStopsItOnlyAtTheWayOut) {
   const auto run = StartWithDouble();
-  const auto window = screen::WaitForWindow(run->pid(), "Install", kTimeout);
+  const auto window = X11Session::WaitForWindow("Install", kTimeout);
   ASSERT_TRUE(window) << "no installer window";
-  Click(*window, kInstallLink);
-  Click(*window, kInstallButton);
-  const auto box = screen::WaitForWindow(run->pid(), "Warning", kTimeout);
+  PressInstall(*window);
+  const auto box = X11Session::WaitForWindow("Warning", kTimeout);
   ASSERT_TRUE(box) << "no \"Missing RAR file!\" box";
   EXPECT_EQ(LoggedCalls(), kStart) << "the music was touched while the box is open";
-  screen::PressKey(*box, "Return");
-  EXPECT_EQ(run->WaitForExit(kTimeout), std::optional<int>(0));
+  CloseBoxAndExpectExit(*run, *box);
   EXPECT_EQ(LoggedCalls(), Concat({kStart, kStop}));
 }
 
-TEST_F(EndToEndTest, TheMusicSoundsWhileAFatalErrorBoxIsOpen) {
-  WriteModule(xm::Write(xm::LoudSquareSong()));
+TEST_F(MusicEndToEnd, TheMusicSoundsWhileAFatalErrorBoxIsOpen) {
+  WriteFile(release / "install.xm", SquareModule());
   const std::filesystem::path output = dir_.path() / "output.raw";
   // The disk driver's default pace is real time.
   const auto run = StartReal({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", output}});
-  const auto window = screen::WaitForWindow(run->pid(), "Install", kTimeout);
+  const auto window = X11Session::WaitForWindow("Install", kTimeout);
   ASSERT_TRUE(window) << "no installer window";
-  Click(*window, kInstallLink);
-  Click(*window, kInstallButton);
-  const auto box = screen::WaitForWindow(run->pid(), "Warning", kTimeout);
+  PressInstall(*window);
+  const auto box = X11Session::WaitForWindow("Warning", kTimeout);
   ASSERT_TRUE(box) << "no \"Missing RAR file!\" box";
   const std::uintmax_t before = std::filesystem::file_size(output);
   std::this_thread::sleep_for(500ms);
@@ -289,8 +312,8 @@ TEST_F(EndToEndTest, TheMusicSoundsWhileAFatalErrorBoxIsOpen) {
   std::vector<std::int16_t> recent(static_cast<std::size_t>(after - before) / 2);
   in.seekg(static_cast<std::streamoff>(before));
   in.read(reinterpret_cast<char*>(recent.data()), static_cast<std::streamsize>(recent.size() * 2));
-  const auto loudest = std::max_element(recent.begin(), recent.end());
-  EXPECT_GT(*loudest, 4000) << "the music fell silent while the box is open";
+  EXPECT_GT(*std::max_element(recent.begin(), recent.end()), 4000)
+      << "the music fell silent while the box is open";
   CloseBoxAndExpectExit(*run, *box);
 }
 
