@@ -84,4 +84,22 @@ TEST(DeltaFilter, UndoesPerChannelDifferences) {
   EXPECT_EQ(out, original);
 }
 
+TEST(RgbFilter, FirstRowAccumulatesPerChannelAndAddsGreenBack) {
+  // One row (width 6 = the whole block), so no byte has one above it: each channel is a running
+  // difference, then green (the byte after the red position) is added to red and blue.
+  const std::vector<std::uint8_t> in{0xFF, 0xFF, 0xFE, 0x01, 0x00, 0x02};
+  std::vector<std::uint8_t> out(in.size());
+  UndoRgb(in, out, 6, 0);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{3, 2, 2, 3, 1, 0xFF}));
+}
+
+TEST(AudioFilter, StartsAsAPlainDeltaPerChannel) {
+  // With all weights still zero the prediction is the channel's last byte. The input holds
+  // channel 0's two samples (-16, 16), then channel 1's (5, -2).
+  const std::vector<std::uint8_t> in{0xF0, 0x10, 0x05, 0xFE};
+  std::vector<std::uint8_t> out(in.size());
+  UndoAudio(in, out, 2);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{0x10, 0xFB, 0x00, 0xFD}));
+}
+
 }  // namespace
