@@ -19,8 +19,7 @@ void RenderCallback(void* mixer, Uint8* stream, int bytes) {
 
 }  // namespace
 
-bool AudioOutput::OpenWith(const char* driver, Mixer& mixer) {
-  if (SDL_AudioInit(driver) != 0) return false;
+bool AudioOutput::OpenDevice(Mixer& mixer) {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -31,10 +30,7 @@ bool AudioOutput::OpenWith(const char* driver, Mixer& mixer) {
   SDL_AudioSpec obtained{};
   // Format and channels stay as asked (SDL converts); a device's own rate is rendered as is.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    SDL_AudioQuit();
-    return false;
-  }
+  if (device_ == 0) return false;
   SDL_LockAudioDevice(device_);
   mixer.Prepare(obtained.freq, obtained.samples);
   SDL_UnlockAudioDevice(device_);
@@ -42,21 +38,48 @@ bool AudioOutput::OpenWith(const char* driver, Mixer& mixer) {
 }
 
 bool AudioOutput::Open(Mixer& mixer) {
-  if (OpenWith(nullptr, mixer)) return true;
+  // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts.
+  sdlAudio_ = SDL_AudioInit(nullptr) == 0;
+  if (sdlAudio_ && OpenDevice(mixer)) return true;
   const char* named = std::getenv("SDL_AUDIODRIVER");
-  if (named != nullptr && *named != '\0') return false;
-  return OpenWith("dummy", mixer);
+  if (named != nullptr && *named != '\0') {
+    Close();
+    return false;
+  }
+  // No sound output. SDL's driver is left as it is until Close: shutting it down can wait a
+  // tenth of a second for its device-watching thread, and start-up is no time for that.
+  mixer.Prepare(kSampleRate, kBlockFrames);
+  silent_ = std::make_unique<SilentOutput>(
+      [&mixer](std::int16_t* stereo, std::size_t frames) { mixer.Render(stereo, frames); },
+      kSampleRate, kBlockFrames);
+  return true;
 }
 
 void AudioOutput::Close() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  SDL_AudioQuit();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
   device_ = 0;
+  silent_.reset();
+  if (sdlAudio_) SDL_AudioQuit();
+  sdlAudio_ = false;
 }
 
-void AudioOutput::Resume() { SDL_PauseAudioDevice(device_, 0); }
+void AudioOutput::Resume() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  if (silent_) silent_->Resume();
+}
 
-void AudioOutput::Pause() { SDL_PauseAudioDevice(device_, 1); }
+void AudioOutput::Pause() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+  if (silent_) silent_->Pause();
+}
+
+AudioOutput::Lock::Lock(AudioOutput& output) : device_(output.device_) {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+  if (output.silent_) silent_ = std::unique_lock(output.silent_->RenderLock());
+}
+
+AudioOutput::Lock::~Lock() {
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
 
 }  // namespace midas

@@ -1,43 +1,47 @@
-// The sound output: an SDL2 audio device whose thread renders the mixer. Falls back to SDL's
-// silent "dummy" driver, which keeps time, when the machine has no sound output and the user
-// named no driver in SDL_AUDIODRIVER.
+// The sound output: an SDL2 audio device whose thread renders the mixer. Where the machine
+// has no sound output and the user named no driver in SDL_AUDIODRIVER, a silent output that
+// keeps time renders it instead.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
 
+#include <memory>
+#include <mutex>
+
 #include "Mixer.h"
+#include "SilentOutput.h"
 
 namespace midas {
 
 class AudioOutput {
  public:
-  // Opens the output, paused, rendering `mixer`; false when no driver can start.
+  // Opens the output, paused, rendering `mixer`; false when a driver named in
+  // SDL_AUDIODRIVER cannot play.
   bool Open(Mixer& mixer);
   void Close();
-  bool IsOpen() const { return device_ != 0; }
+  bool IsOpen() const { return device_ != 0 || silent_ != nullptr; }
   void Resume();
   void Pause();
 
-  // Holds the audio thread off for as long as it lives.
+  // Holds the output's rendering off for as long as it lives.
   class Lock {
    public:
-    explicit Lock(const AudioOutput& output) : device_(output.device_) {
-      if (device_ != 0) SDL_LockAudioDevice(device_);
-    }
-    ~Lock() {
-      if (device_ != 0) SDL_UnlockAudioDevice(device_);
-    }
+    explicit Lock(AudioOutput& output);
+    ~Lock();
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
    private:
     SDL_AudioDeviceID device_;
+    std::unique_lock<std::mutex> silent_;
   };
 
  private:
-  bool OpenWith(const char* driver, Mixer& mixer);
+  bool OpenDevice(Mixer& mixer);
 
+  bool sdlAudio_ = false;
   SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<SilentOutput> silent_;
 };
 
 }  // namespace midas

@@ -1,0 +1,52 @@
+// The silent output keeps a sound card's time: it takes blocks at the output rate, none
+// while paused, and none while someone holds its render lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "SilentOutput.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+constexpr std::size_t kBlock = 2048;
+
+class SilentOutputTest : public ::testing::Test {
+ protected:
+  std::atomic<std::size_t> frames_{0};
+  midas::SilentOutput output_{[this](std::int16_t*, std::size_t count) { frames_ += count; }, kRate,
+                              kBlock};
+};
+
+TEST_F(SilentOutputTest, RendersAtTheOutputRateOnlyWhileResumed) {
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(frames_, 0u) << "it starts paused";
+  output_.Resume();
+  std::this_thread::sleep_for(1s);
+  output_.Pause();
+  const std::size_t second = frames_;
+  // One second at 44.1 kHz, give or take a block and a scheduler's delay.
+  EXPECT_GE(second, std::size_t{kRate} - kBlock);
+  EXPECT_LE(second, std::size_t{kRate} + 2 * kBlock);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(frames_, second) << "it rendered while paused";
+}
+
+TEST_F(SilentOutputTest, HoldingTheRenderLockHoldsTheRendererOff) {
+  output_.Resume();
+  std::size_t held = 0;
+  {
+    const std::lock_guard lock(output_.RenderLock());
+    held = frames_;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(frames_, held);
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GT(frames_, held) << "it did not go on after the lock";
+}
+
+}  // namespace
