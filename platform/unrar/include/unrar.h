@@ -128,7 +128,7 @@ struct RAROpenArchiveData {
  * CmtSize and CmtState; the text is NUL-terminated in CmtBuf. Returns a handle, or null with
  * OpenResult ERAR_EOPEN (the file cannot be opened), ERAR_BAD_ARCHIVE (no RAR signature at
  * the start or behind a self-extracting module), ERAR_BAD_DATA (a damaged main header),
- * ERAR_EREAD or ERAR_NO_MEMORY. Both open modes allow every operation. */
+ * ERAR_UNKNOWN_FORMAT (encrypted headers), ERAR_EREAD or ERAR_NO_MEMORY. Both open modes allow every operation. */
 RARHANDLE RAROpenArchive(struct RAROpenArchiveData *ArchiveData);
 
 /* Closes the archive and every volume it opened. Returns 0. */
@@ -138,8 +138,7 @@ int RARCloseArchive(RARHANDLE hArcData);
  * there. A file whose header was read but not processed is skipped first. A file split
  * across volumes is reported once, with the header of its first part. Returns 0,
  * ERAR_END_ARCHIVE after the last one, ERAR_BAD_DATA for a damaged header or truncated
- * volume, ERAR_EOPEN for a missing volume, ERAR_UNKNOWN_FORMAT for encrypted headers,
- * ERAR_EREAD. */
+ * volume, ERAR_EOPEN for a missing volume, ERAR_EREAD. */
 int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
 
 /* Processes the file whose header was read last: RAR_SKIP, RAR_TEST (decode and check) or

@@ -126,7 +126,9 @@ int VolumeSet::Open(const std::string& path) {
   firstMain_ = main_;
   naming_ = main_.newNaming ? VolumeNaming::New : VolumeNaming::Old;
   if (!main_.oldComment.empty() || main_.oldCommentSize > 0) ReadOldComment();
-  if (main_.encryptedHeaders) return 0;
+  // Without decryption not even the file names can be read: refuse the archive at once, so
+  // that the caller reports it rather than seeing an archive that holds nothing.
+  if (main_.encryptedHeaders) return ERAR_UNKNOWN_FORMAT;
 
   // The archive comment comes before the first file header.
   for (;;) {
@@ -248,7 +250,6 @@ ReadStatus VolumeSet::ReadBlockSkippingOthers(Block& block) {
 int VolumeSet::NextEntry() {
   if (error_) return error_;
   if (ended_) return ERAR_END_ARCHIVE;
-  if (firstMain_.encryptedHeaders) return ERAR_UNKNOWN_FORMAT;
   if (const int code = SkipData()) return code;
   for (;;) {
     Block block;
