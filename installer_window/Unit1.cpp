@@ -52,6 +52,17 @@ void TForm1::Publish(vcl::TPublishedSection& published) {
   published.Field("RAR1", RAR1);
   published.Field("Panel1", Panel1);
   published.Field("Panel2", Panel2);
+  published.Field("Label17", Label17);
+  published.Field("DirectoryListBox1", DirectoryListBox1);
+  published.Field("DriveComboBox1", DriveComboBox1);
+  published.Field("Button1", Button1);
+  published.Field("Edit1", Edit1);
+  published.Field("Button2", Button2);
+  published.Field("Label19", Label19);
+  published.Field("Volumelabel", Volumelabel);
+  published.Field("Label21", Label21);
+  published.Field("Volumelabel2", Volumelabel2);
+  published.Field("Statuslabel", Statuslabel);
   published.Method("FormCreate", this, &TForm1::FormCreate);
   published.Method("FormDestroy", this, &TForm1::FormDestroy);
   published.Method("Label1Click", this, &TForm1::Label1Click);
@@ -61,6 +72,8 @@ void TForm1::Publish(vcl::TPublishedSection& published) {
   published.Method("Label4MouseMove", this, &TForm1::Label4MouseMove);
   published.Method("Label4MouseDown", this, &TForm1::Label4MouseDown);
   published.Method("Label4MouseUp", this, &TForm1::Label4MouseUp);
+  published.Method("Button1Click", this, &TForm1::Button1Click);
+  published.Method("Button2Click", this, &TForm1::Button2Click);
   published.Method("RAR1Error", this, &TForm1::RAR1Error);
   published.Method("RAR1Extracting", this, &TForm1::RAR1Extracting);
   published.Method("RAR1Extract", this, &TForm1::RAR1Extract);
@@ -106,9 +119,3 @@ void TForm1::CentreOnScreen() {
 }
 
 void TForm1::FormDestroy(vcl::TObject*) { StopBackgroundMusic(); }
-
-void TForm1::RAR1Error(vcl::TObject*, int Error) { FatalError(TRAR::GetErrorText(Error)); }
-
-// The per-file events feed the progress page, which the install page brings.
-void TForm1::RAR1Extracting(vcl::TObject*, RARHeaderData) {}
-void TForm1::RAR1Extract(vcl::TObject*, RARHeaderData, bool) {}

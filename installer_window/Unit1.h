@@ -8,6 +8,10 @@
 
 #include "RARArc.h"
 #include "ReleaseDescription.h"
+#include "vcl/Button.h"
+#include "vcl/DirectoryListBox.h"
+#include "vcl/DriveComboBox.h"
+#include "vcl/Edit.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -33,8 +37,19 @@ class TForm1 : public vcl::TForm {
   vcl::TLabel* Label14 = nullptr;
   vcl::TLabel* Label15 = nullptr;
   TRAR* RAR1 = nullptr;
-  vcl::TPanel* Panel1 = nullptr;  // the directory page
-  vcl::TPanel* Panel2 = nullptr;  // the progress page
+  vcl::TPanel* Panel1 = nullptr;   // the directory page
+  vcl::TPanel* Panel2 = nullptr;   // the progress page
+  vcl::TLabel* Label17 = nullptr;  // "Install directory:"
+  vcl::TDirectoryListBox* DirectoryListBox1 = nullptr;
+  vcl::TDriveComboBox* DriveComboBox1 = nullptr;
+  vcl::TButton* Button1 = nullptr;  // Create
+  vcl::TEdit* Edit1 = nullptr;
+  vcl::TButton* Button2 = nullptr;  // Install
+  vcl::TLabel* Label19 = nullptr;   // "Current Archive:"
+  vcl::TLabel* Volumelabel = nullptr;
+  vcl::TLabel* Label21 = nullptr;  // "Current File:"
+  vcl::TLabel* Volumelabel2 = nullptr;
+  vcl::TLabel* Statuslabel = nullptr;
 
   void FormCreate(vcl::TObject* Sender);
   void FormDestroy(vcl::TObject* Sender);
@@ -49,6 +64,9 @@ class TForm1 : public vcl::TForm {
   void Label4MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
                      int Y);
 
+  void Button1Click(vcl::TObject* Sender);
+  void Button2Click(vcl::TObject* Sender);
+
   void RAR1Error(vcl::TObject* Sender, int Error);
   void RAR1Extracting(vcl::TObject* Sender, RARHeaderData eFile);
   void RAR1Extract(vcl::TObject* Sender, RARHeaderData eFile, bool Result);
@@ -62,6 +80,8 @@ class TForm1 : public vcl::TForm {
   void ShowReleaseDescription();
   void ReadReleaseDescriptionFile();
   void CentreOnScreen();
+  // The progress page's two names for one file, shown at once.
+  void ShowFileInProgress(const RARHeaderData& eFile);
 };
 
 extern TForm1* Form1;

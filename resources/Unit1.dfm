@@ -241,6 +241,74 @@ object Form1: TForm1
     Ctl3D = False
     TabOrder = 0
     Visible = False
+    object Label17: TLabel
+      Left = 10
+      Top = 6
+      Width = 111
+      Height = 16
+      Caption = 'Install directory:'
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWhite
+      Font.Height = -13
+      Font.Name = 'MS Sans Serif'
+      Font.Style = [fsBold]
+      ParentFont = False
+      Transparent = True
+    end
+    object DirectoryListBox1: TDirectoryListBox
+      Left = 8
+      Top = 24
+      Width = 193
+      Height = 65
+      Color = clWhite
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clBlack
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ItemHeight = 16
+      ParentFont = False
+      TabOrder = 0
+    end
+    object DriveComboBox1: TDriveComboBox
+      Left = 8
+      Top = 96
+      Width = 193
+      Height = 19
+      Color = clWhite
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clBlack
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ParentFont = False
+      TabOrder = 1
+    end
+    object Button1: TButton
+      Left = 152
+      Top = 128
+      Width = 49
+      Height = 20
+      Caption = 'Create'
+      TabOrder = 2
+      OnClick = Button1Click
+    end
+    object Edit1: TEdit
+      Left = 8
+      Top = 128
+      Width = 137
+      Height = 19
+      TabOrder = 3
+    end
+    object Button2: TButton
+      Left = 8
+      Top = 160
+      Width = 193
+      Height = 33
+      Caption = 'Install'
+      TabOrder = 4
+      OnClick = Button2Click
+    end
   end
   object Panel2: TPanel
     Left = 172
@@ -253,5 +321,81 @@ object Form1: TForm1
     Ctl3D = False
     TabOrder = 1
     Visible = False
+    object Label19: TLabel
+      Left = 10
+      Top = 6
+      Width = 93
+      Height = 13
+      Caption = 'Current Archive:'
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWhite
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = [fsBold]
+      ParentFont = False
+      Transparent = True
+    end
+    object Volumelabel: TLabel
+      Left = 16
+      Top = 24
+      Width = 177
+      Height = 13
+      AutoSize = False
+      Caption = ''
+      Color = clBlack
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWhite
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ParentFont = False
+      ShowAccelChar = False
+    end
+    object Label21: TLabel
+      Left = 10
+      Top = 46
+      Width = 70
+      Height = 13
+      Caption = 'Current File:'
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWhite
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = [fsBold]
+      ParentFont = False
+      Transparent = True
+    end
+    object Volumelabel2: TLabel
+      Left = 17
+      Top = 64
+      Width = 177
+      Height = 13
+      AutoSize = False
+      Caption = ''
+      Color = clBlack
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWhite
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ParentFont = False
+      ShowAccelChar = False
+    end
+    object Statuslabel: TLabel
+      Left = 25
+      Top = 104
+      Width = 177
+      Height = 13
+      AutoSize = False
+      Caption = ''
+      Color = clBlack
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clYellow
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ParentFont = False
+      ShowAccelChar = False
+    end
   end
 end

@@ -357,6 +357,22 @@ void TWinControl::FontChanged() {
   }
 }
 
+void TWinControl::SetTabOrder(int tabOrder) {
+  tabOrder_ = tabOrder;
+  if (Parent() != nullptr) Parent()->ApplyTabOrder();
+}
+
+void TWinControl::ApplyTabOrder() {
+  std::vector<TWinControl*> ordered;
+  for (TControl* child : controls_)
+    if (auto* control = dynamic_cast<TWinControl*>(child); control && control->tabOrder_ >= 0)
+      ordered.push_back(control);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  for (std::size_t i = 1; i < ordered.size(); ++i)
+    QWidget::setTabOrder(ordered[i - 1]->Widget(), ordered[i]->Widget());
+}
+
 bool TWinControl::SetProperty(std::string_view name, const TPropertyValue& value) {
   if (name == "Ctl3D")
     SetCtl3D(std::get<bool>(value));

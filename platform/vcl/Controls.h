@@ -155,8 +155,9 @@ class TWinControl : public TControl {
   bool ParentCtl3D() const { return parentCtl3D_; }
   void SetParentCtl3D(bool parentCtl3D) { parentCtl3D_ = parentCtl3D; }
 
+  // The place in its parent's keyboard focus chain: Tab moves from lower to higher.
   int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
+  void SetTabOrder(int tabOrder);
   void SetFocus() { Widget()->setFocus(Qt::OtherFocusReason); }
 
   // Lays out the children that have an alignment; runs whenever this control is resized.
@@ -170,6 +171,8 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  // Chains the children's widgets in Qt's focus order by their TabOrder.
+  void ApplyTabOrder();
   std::vector<TControl*> controls_;
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;

@@ -1,0 +1,64 @@
+// The directory page (choosing or creating the target directory) and the progress page
+// (the installation run) of the installer window.
+#include <cstring>
+
+#include "ArchiveLocation.h"
+#include "FatalError.h"
+#include "Unit1.h"
+#include "os/ModuleFileName.h"
+#include "vcl/DirectoryRoutines.h"
+#include "vcl/TextFile.h"
+
+namespace {
+
+// A header's text field up to its first zero byte; a field without one is taken whole.
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+bool CanBeOpened(const std::string& path) {
+  vcl::TTextFile file;
+  if (!file.Open(path)) return false;
+  file.Close();
+  return true;
+}
+
+}  // namespace
+
+void TForm1::Button2Click(vcl::TObject*) {
+  RAR1->SetTargetDir(DirectoryListBox1->Directory());
+  RAR1->SetArchiveName(ArchiveBeside(os::GetModuleFileName(), ArchiveFileName));
+  if (!CanBeOpened(RAR1->ArchiveName())) FatalError("Missing RAR file!");
+  Panel1->Hide();
+  Panel2->Show();
+  RAR1->Extract();
+  Statuslabel->SetCaption("Installation complete");
+}
+
+// Each step's I/O error ends the handler and reaches the framework's error box.
+void TForm1::Button1Click(vcl::TObject*) {
+  const std::string& name = Edit1->Text();
+  if (name.empty()) return;
+  vcl::ChDir(DirectoryListBox1->Directory());
+  vcl::MkDir(name);
+  vcl::ChDir(DirectoryListBox1->Directory() + "/" + name);
+  DirectoryListBox1->Update();
+}
+
+// Between two files the window repaints and takes the user's input: the links and buttons
+// all work during a run, and the Exit link ends it.
+void TForm1::ShowFileInProgress(const RARHeaderData& eFile) {
+  Volumelabel2->SetCaption(FieldText(eFile.FileName));
+  Update();
+  vcl::Application->ProcessMessages();
+  Volumelabel->SetCaption(FieldText(eFile.ArcName));
+  Update();
+}
+
+void TForm1::RAR1Extracting(vcl::TObject*, RARHeaderData eFile) { ShowFileInProgress(eFile); }
+
+// A file that failed shows like any other: its failure comes through OnError.
+void TForm1::RAR1Extract(vcl::TObject*, RARHeaderData eFile, bool) { ShowFileInProgress(eFile); }
+
+void TForm1::RAR1Error(vcl::TObject*, int Error) { FatalError(TRAR::GetErrorText(Error)); }
