@@ -1,3 +1,6 @@
+#include <fstream>
+#include <iterator>
+
 #include "EndToEndTest.h"
 
 namespace {
@@ -73,6 +76,14 @@ TEST_F(StartUpEndToEnd, AReadErrorShowsTheErrorBoxAndStartUpGoesOn) {
   EXPECT_EQ(place.top, 138);
   ClickIn(*window, 90, 278);
   EXPECT_EQ(installer.WaitForExit(10s), 0);
+}
+
+TEST(Executable, CarriesItsVersionStrings) {
+  std::ifstream file(InstallerExecutable(), std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(file), {});
+  for (const char* entry : {"040604E4", "FileVersion=1.0.0.8", "ProductVersion=1.0.0.0",
+                            "OriginalFilename=INSTALL.EXE", "Translation=0406 04E4"})
+    EXPECT_NE(bytes.find(std::string(entry) + '\0'), std::string::npos) << entry;
 }
 
 }  // namespace

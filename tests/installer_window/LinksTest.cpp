@@ -20,11 +20,11 @@ class Links : public InstallerWindowTest {
 std::vector<std::string> AboutRows() {
   return {"Brivanth Installer",
           "",
-          "Music: \"Harbour Lights\" by the Brivanth sound crew",
+          "Music: install.xm, made by mkxm",
           "",
-          "Code and artwork: the Brivanth team",
+          "Code and artwork: Brivanth team",
           "",
-          "\xA9 2026 Brivanth Releases. All rights reserved.",
+          "\xA9 2026 Brivanth. All rights reserved.",
           "",
           "",
           "",
@@ -93,11 +93,15 @@ TEST_F(Links, InfoWhileTheInformationWindowIsOpenDoesNotBringItForward) {
   StartUp(kSampleIni);
   Click(Form1->Label1);
   Form2->Widget()->move(30, 40);
+  QTRY_COMPARE(QApplication::activeWindow(), Form2->Widget());  // opened, it becomes active
+  QTest::qWait(50);
   Form1->Widget()->activateWindow();
   QTRY_COMPARE(QApplication::activeWindow(), Form1->Widget());
+  QTest::qWait(50);
+  ASSERT_EQ(QApplication::activeWindow(), Form1->Widget()) << "the installer window is in front";
   Click(Form1->Label3);
   Click(Form1->Label1);
-  QApplication::processEvents();
+  QTest::qWait(50);
   EXPECT_EQ(QApplication::activeWindow(), Form1->Widget());
   EXPECT_EQ(Form2->Widget()->pos(), QPoint(30, 40));
   EXPECT_EQ(Rows(), kDescription);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 
 #include "InstallerWindowTest.h"
@@ -65,6 +66,35 @@ TEST_F(WindowStartUp, TheWindowIsBorderless400By300CentredWithBothPanelsHidden) 
   EXPECT_EQ(window->windowTitle().toStdString(), vcl::Application->Title());
   EXPECT_FALSE(window->windowIcon().isNull());
   EXPECT_FALSE(Form2->Visible()) << "the information window is created hidden";
+}
+
+TEST(Artwork, IsAnUncompressed256ColourBitmapAndTheIconHas16Colours) {
+  QFile bitmap(":/resources/artwork.bmp");
+  ASSERT_TRUE(bitmap.open(QIODevice::ReadOnly));
+  QByteArray bytes = bitmap.readAll();
+  ASSERT_EQ(bytes.size(), 121078);
+  auto field = [&](int offset, int width) {
+    unsigned value = 0;
+    for (int i = width - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+  };
+  EXPECT_EQ(bytes.left(2), "BM");
+  EXPECT_EQ(field(18, 4), 400u);
+  EXPECT_EQ(field(22, 4), 300u);
+  EXPECT_EQ(field(28, 2), 8u) << "bits per pixel";
+  EXPECT_EQ(field(30, 4), 0u) << "uncompressed";
+
+  QFile iconFile(":/resources/MAINICON");
+  ASSERT_TRUE(iconFile.open(QIODevice::ReadOnly));
+  bytes = iconFile.readAll();
+  ASSERT_GE(bytes.size(), 22);
+  EXPECT_EQ(field(4, 2), 1u) << "one image";
+  EXPECT_EQ(field(6, 1), 32u);
+  EXPECT_EQ(field(7, 1), 32u);
+  EXPECT_EQ(field(8, 1), 16u) << "colours";
+  EXPECT_EQ(field(12, 2), 4u) << "bits per pixel";
+  EXPECT_EQ(QImage(":/resources/MAINICON").size(), QSize(32, 32)) << "and it reads";
 }
 
 TEST_F(WindowStartUp, TheStepsRunInOrderAndTheWayOutStopsTheMusic) {
