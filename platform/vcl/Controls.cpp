@@ -5,9 +5,9 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <algorithm>
-#include <chrono>
 
 #include "Forms.h"
+#include "RepaintPacer.h"
 #include "SysUtils.h"
 
 namespace vcl {
@@ -36,27 +36,6 @@ TMouseButton ButtonOf(const QMouseEvent& event) {
     default:
       return mbLeft;
   }
-}
-
-// One clock for all windows: a repaint is worth its cost at most once per display frame.
-class FramePacer {
- public:
-  static constexpr std::chrono::microseconds kFrame{16'000};
-
-  bool FrameDue() {
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_ < kFrame) return false;
-    last_ = now;
-    return true;
-  }
-
- private:
-  std::chrono::steady_clock::time_point last_{};
-};
-
-FramePacer& Pacer() {
-  static FramePacer pacer;
-  return pacer;
 }
 
 }  // namespace
@@ -185,25 +164,22 @@ void TControl::SetAlign(TAlign align) {
   if (parent_ != nullptr) parent_->AlignControls();
 }
 
-void TControl::Invalidate() { widget_->update(); }
+void TControl::Invalidate() { RepaintPacer::Instance().Invalidate(widget_); }
 
-void TControl::Update() {
-  if (!Pacer().FrameDue()) return;
-  QCoreApplication::sendPostedEvents(widget_->window(), QEvent::UpdateRequest);
-}
+void TControl::Update() { RepaintPacer::Instance().PaintIfFrameDue(widget_->window()); }
 
 void TControl::Repaint() {
   Invalidate();
   Update();
 }
 
-void TControl::TextChanged() { widget_->update(); }
+void TControl::TextChanged() { Invalidate(); }
 void TControl::FontChanged() { ApplyFont(); }
-void TControl::ColorChanged() { widget_->update(); }
+void TControl::ColorChanged() { Invalidate(); }
 
 void TControl::ApplyFont() {
   widget_->setFont(font_.ToQFont());
-  widget_->update();
+  Invalidate();
 }
 
 bool TControl::MouseEvent(QEvent* event) {

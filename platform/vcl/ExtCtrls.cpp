@@ -60,12 +60,12 @@ TPanel::TPanel(TComponent* owner) : TWinControl(owner, new PanelWidget) {
 
 void TPanel::SetBevelOuter(TPanelBevel bevel) {
   bevelOuter_ = bevel;
-  Widget()->update();
+  Invalidate();
 }
 
 void TPanel::SetBevelInner(TPanelBevel bevel) {
   bevelInner_ = bevel;
-  Widget()->update();
+  Invalidate();
 }
 
 bool TPanel::SetProperty(std::string_view name, const TPropertyValue& value) {
@@ -97,7 +97,7 @@ TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget) {
 void TImage::SetPicture(QImage picture) {
   picture_ = std::move(picture);
   if (autoSize_ && !picture_.isNull()) Widget()->resize(picture_.size());
-  Widget()->update();
+  Invalidate();
 }
 
 void TImage::SetAutoSize(bool autoSize) {

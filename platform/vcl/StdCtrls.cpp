@@ -61,24 +61,24 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetTransparent(bool transparent) {
   transparent_ = transparent;
-  Widget()->update();
+  Invalidate();
 }
 
 void TLabel::SetWordWrap(bool wordWrap) {
   wordWrap_ = wordWrap;
   AdjustBounds();
-  Widget()->update();
+  Invalidate();
 }
 
 void TLabel::SetShowAccelChar(bool show) {
   showAccelChar_ = show;
   AdjustBounds();
-  Widget()->update();
+  Invalidate();
 }
 
 void TLabel::TextChanged() {
   AdjustBounds();
-  Widget()->update();
+  Invalidate();
 }
 
 void TLabel::FontChanged() {

@@ -145,34 +145,48 @@ TEST(Control, AutomaticDragShowsNoDropUntilReleaseAndMovesNothing) {
   EXPECT_TRUE(form->calls.empty()) << "a drag fires no click and no mouse events";
 }
 
-// Counts paint events of one widget.
+// Counts the paints of a label and keeps the caption it painted last.
 class PaintCounter : public QObject {
  public:
+  explicit PaintCounter(TLabel& label) : label_(label) { label.Widget()->installEventFilter(this); }
   int paints = 0;
+  std::string lastPainted;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      lastPainted = label_.Caption();
+    }
     return false;
   }
+
+ private:
+  TLabel& label_;
 };
 
-TEST(Control, UpdatePaintsAtMostOncePerFrameAndLeavesTheRestForTheLoop) {
+TEST(Control, UpdateAndProcessMessagesPaintAtMostOncePerFrameAndTheLastTextComes) {
   auto form = ShownTestForm();
-  PaintCounter counter;
-  form->Link->Widget()->installEventFilter(&counter);
+  // A label of fixed size, as the progress page's are: its text changes, its bounds do not.
+  form->Link->SetAutoSize(false);
+  form->Link->SetBounds(4, 6, 150, 16);
+  QApplication::processEvents();
+  PaintCounter counter(*form->Link);
+  // An installation run's rhythm: a new text, Update, ProcessMessages, Update, per file.
   QElapsedTimer clock;
   clock.start();
-  constexpr int kUpdates = 20000;
-  for (int i = 0; i < kUpdates; ++i) {
+  constexpr int kFiles = 10000;
+  for (int i = 0; i < kFiles; ++i) {
     form->Link->SetCaption("file " + std::to_string(i));
+    form->Update();
+    Application->ProcessMessages();
     form->Update();
   }
   qint64 elapsed = clock.elapsed();
-  EXPECT_LT(elapsed, 1500) << "per-call repaints would cost seconds";
-  EXPECT_GE(counter.paints, 1) << "Update paints when a frame is due";
-  EXPECT_LE(counter.paints, elapsed / 16 + 2);
-  int before = counter.paints;
-  QApplication::processEvents();
-  EXPECT_GT(counter.paints, before) << "the last text waits for the event loop and is painted";
+  EXPECT_LT(elapsed, 1500) << "a repaint per file would cost seconds";
+  EXPECT_GE(counter.paints, 1) << "frames come during the run";
+  EXPECT_LE(counter.paints, elapsed / 16 + 3);
+  QTest::qWait(40);
+  EXPECT_EQ(counter.lastPainted, "file " + std::to_string(kFiles - 1))
+      << "the last text reaches the screen within a frame";
 }
 
 }  // namespace
