@@ -34,9 +34,11 @@
 //    before the form is created. A non-visual component (TRAR) derives from TComponent and
 //    works the same way.
 //
-// Update and ProcessMessages: Update paints what is waiting in the window at most once per
-// display frame (16 ms) and leaves the rest waiting for the next frame or the event loop;
-// ProcessMessages is QCoreApplication::processEvents().
+// Update and ProcessMessages: a control's change reaches Qt at most once per display frame
+// (16 ms, RepaintPacer.h). Update paints what is waiting in the window when a frame is due
+// and leaves the rest waiting for the next frame; ProcessMessages is
+// QCoreApplication::processEvents(), which paints only what a frame has released. The last
+// change is released when its frame comes, with no further call.
 #pragma once
 
 #include "Classes.h"
