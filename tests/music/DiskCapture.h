@@ -12,20 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 constexpr int kRate = 44100;
 constexpr std::size_t kFrameBytes = 4;
 
+// Construct it before MIDASinit, which opens the output that the environment names.
 class DiskCapture {
  public:
-  DiskCapture() : file_(dir_.path() / "output.raw") {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-  }
-  ~DiskCapture() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
-
   std::uintmax_t Bytes() const {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file_, error);
@@ -55,5 +50,7 @@ class DiskCapture {
 
  private:
   TempDir dir_;
-  std::filesystem::path file_;
+  std::filesystem::path file_ = dir_.path() / "output.raw";
+  ScopedEnvironment environment_{
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file_}, {"SDL_DISKAUDIODELAY", "0"}}};
 };
