@@ -25,13 +25,17 @@ class SilentOutputTest : public ::testing::Test {
 TEST_F(SilentOutputTest, RendersAtTheOutputRateOnlyWhileResumed) {
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(frames_, 0u) << "it starts paused";
+  const auto resumed = std::chrono::steady_clock::now();
   output_.Resume();
   std::this_thread::sleep_for(1s);
   output_.Pause();
+  const std::chrono::duration<double> played = std::chrono::steady_clock::now() - resumed;
   const std::size_t second = frames_;
-  // One second at 44.1 kHz, give or take a block and a scheduler's delay.
-  EXPECT_GE(second, std::size_t{kRate} - kBlock);
-  EXPECT_LE(second, std::size_t{kRate} + 2 * kBlock);
+  // The output rate over the time it played (the first block comes at once), give or take a
+  // block for the scheduler.
+  const double expected = played.count() * kRate + kBlock;
+  EXPECT_GE(static_cast<double>(second), expected - 2 * kBlock);
+  EXPECT_LE(static_cast<double>(second), expected + kBlock);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(frames_, second) << "it rendered while paused";
 }
