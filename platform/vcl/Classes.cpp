@@ -22,6 +22,11 @@ std::string TObject::ClassName() const {
   return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
+void TObject::Free() {
+  BeforeDestruction();
+  delete this;
+}
+
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_ != nullptr) {
     owner_->components_.push_back(this);
@@ -43,7 +48,7 @@ void TComponent::DestroyComponents() {
     TComponent* last = components_.back();
     components_.pop_back();
     last->owner_ = nullptr;
-    delete last;
+    last->Free();
   }
 }
 

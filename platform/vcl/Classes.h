@@ -25,6 +25,12 @@ class TObject {
   // The class's own name without namespaces ("TLabel", "TForm1"), as a form description
   // writes it; taken from the run-time type, so no class has to declare it.
   std::string ClassName() const;
+
+  // Frees the object: BeforeDestruction runs while the whole object still exists (a form's
+  // OnDestroy handler is a method of the derived form), then the destructors. Owners free
+  // what they own this way; free a form with Free rather than delete.
+  void Free();
+  virtual void BeforeDestruction() {}
 };
 
 // The base of every component. An owner frees the components it owns, the last created

@@ -61,10 +61,15 @@ TForm::TForm(TComponent* owner, std::string descriptionResource)
   ApplyFont();
 }
 
-TForm::~TForm() {
+void TForm::BeforeDestruction() {
   destroying_ = true;
   Hide();
   if (OnDestroy) Application->Dispatch([this] { OnDestroy(this); });
+}
+
+TForm::~TForm() {
+  destroying_ = true;
+  Hide();
   DestroyComponents();
   if (Application != nullptr && Application->mainForm_ == this) Application->mainForm_ = nullptr;
 }
@@ -239,7 +244,6 @@ void TApplication::AddForm(TForm* form) {
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
-  QApplication::setApplicationDisplayName(QString());
   if (mainForm_ != nullptr) mainForm_->UpdateWindowTitle();
 }
 

@@ -32,7 +32,9 @@ class TForm : public TWinControl {
   // `descriptionResource` is the path of the embedded form description, for instance
   // ":/resources/Unit1.dfm".
   TForm(TComponent* owner, std::string descriptionResource);
-  // Hides the window, runs OnDestroy, frees the components, then the window.
+  // Free hides the window and runs OnDestroy (BeforeDestruction); then the destructor frees
+  // the components, then the window.
+  void BeforeDestruction() override;
   ~TForm() override;
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }

@@ -28,9 +28,9 @@ class InstallerWindowTest : public testing::Test {
   }
 
   void TearDown() override {
-    delete Form2;
+    if (Form2 != nullptr) Form2->Free();
     Form2 = nullptr;
-    delete Form1;
+    if (Form1 != nullptr) Form1->Free();
     Form1 = nullptr;
     currentDirectory_.reset();
   }

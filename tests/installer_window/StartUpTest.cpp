@@ -100,9 +100,9 @@ TEST(Artwork, IsAnUncompressed256ColourBitmapAndTheIconHas16Colours) {
 TEST_F(WindowStartUp, TheStepsRunInOrderAndTheWayOutStopsTheMusic) {
   StartUp(kSampleIni);
   EXPECT_EQ(MusicCalls(), std::vector<std::string>{"start"});
-  delete Form2;
+  if (Form2 != nullptr) Form2->Free();
   Form2 = nullptr;
-  delete Form1;
+  if (Form1 != nullptr) Form1->Free();
   Form1 = nullptr;
   EXPECT_EQ(MusicCalls(), (std::vector<std::string>{"start", "stop"}));
 }

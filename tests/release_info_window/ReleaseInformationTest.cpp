@@ -23,7 +23,7 @@ class ReleaseInformation : public testing::Test {
   }
   void SetUp() override { currentDirectory_.emplace(folder.Path()); }
   void TearDown() override {
-    delete Form2;
+    if (Form2 != nullptr) Form2->Free();
     Form2 = nullptr;
     currentDirectory_.reset();
   }
@@ -76,7 +76,7 @@ TEST_F(ReleaseInformation, ReadsTheFileByTheTextRules) {
     EXPECT_EQ(Form2->Memo1->Editor()->document()->blockCount(),
               std::max<int>(1, static_cast<int>(c.lines.size())))
         << "each line is one line of the box";
-    delete Form2;
+    if (Form2 != nullptr) Form2->Free();
     Form2 = nullptr;
   }
 }
@@ -92,7 +92,7 @@ TEST_F(ReleaseInformation, AFileThatCannotBeOpenedGivesTheMissingLines) {
     Create();
     EXPECT_EQ(Lines(), (TextLines{"", "  The information file BRIVANTH.NFO is missing!"}));
     EXPECT_EQ(Shown(), "\n  The information file BRIVANTH.NFO is missing!");
-    delete Form2;
+    if (Form2 != nullptr) Form2->Free();
     Form2 = nullptr;
   }
 }

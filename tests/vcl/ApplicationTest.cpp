@@ -23,6 +23,17 @@ TEST(Application, CreateFormSetsTheReferenceBeforeOnCreateRuns) {
   TestFormReference = nullptr;
 }
 
+TEST(Application, FreeRunsOnDestroyWhileTheFormIsWhole) {
+  TTestForm* form = nullptr;
+  Application->CreateForm(form);
+  bool whole = false;
+  form->OnDestroy = [&whole](TObject* sender) {
+    whole = dynamic_cast<TTestForm*>(sender) != nullptr;
+  };
+  form->Free();
+  EXPECT_TRUE(whole) << "the derived form still exists when its handler runs";
+}
+
 TEST(Application, HaltDestroysTheFormsLastCreatedFirstThenExitsWithTheCode) {
   EXPECT_EXIT(
       {
