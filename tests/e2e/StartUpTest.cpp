@@ -49,7 +49,7 @@ TEST_F(StartUpEndToEnd, WithoutInstallIniInTheCurrentDirectoryAWarningShowsAlone
     std::optional<unsigned long> box = X11Session::WaitForWindow("Warning", 10s);
     ASSERT_TRUE(box) << "no warning box";
     EXPECT_TRUE(X11Session::VisibleWindows("Install").empty()) << "no installer window is mapped";
-    X11Session::PressKey(*box, "Return");
+    EXPECT_TRUE(X11Session::Answer(*box, "Return"));
     EXPECT_EQ(installer.WaitForExit(10s), 0);
   }
 }
@@ -63,7 +63,7 @@ TEST_F(StartUpEndToEnd, AReadErrorShowsTheErrorBoxAndStartUpGoesOn) {
   std::optional<unsigned long> box = X11Session::WaitForWindow("Install", 10s);
   ASSERT_TRUE(box);
   EXPECT_NE(X11Session::Geometry(*box).width, 400) << "the error box comes first";
-  X11Session::PressKey(*box, "Return");
+  ASSERT_TRUE(X11Session::Answer(*box, "Return"));
   // Then the installer window, under the same title.
   std::optional<unsigned long> window;
   for (auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -94,6 +94,21 @@ void X11Session::PressKey(unsigned long window, const std::string& key) {
   Run("xdotool windowfocus --sync " + id + " key --clearmodifiers " + Quoted(key));
 }
 
+bool X11Session::Mapped(unsigned long window) {
+  return Output("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos;
+}
+
+bool X11Session::Answer(unsigned long box, const std::string& key) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    PressKey(box, key);
+    for (int wait = 0; wait < 20; ++wait) {
+      if (!Mapped(box)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  return false;
+}
+
 void X11Session::Click(int x, int y) {
   Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
 }

@@ -32,6 +32,11 @@ class X11Session {
   static WindowGeometry Geometry(unsigned long window);
   // Gives the window the keyboard focus and presses the key (xdotool key names: "Return").
   static void PressKey(unsigned long window, const std::string& key);
+  // True while the window is mapped and viewable.
+  static bool Mapped(unsigned long window);
+  // Presses the key on a box until it goes (a key that comes before the box takes input is
+  // lost); false if it is still there after a few seconds.
+  static bool Answer(unsigned long box, const std::string& key);
   // Moves the pointer to the screen point and clicks the left button there.
   static void Click(int x, int y);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
