@@ -6,6 +6,10 @@
 
 #include "vcl/Forms.h"
 
+// For sanitized builds: fontconfig, below the toolkit, keeps caches that LeakSanitizer would
+// report as leaks of every widget test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
