@@ -7,6 +7,7 @@
 
 #include "InstallerWindowTest.h"
 #include "ModalBox.h"
+#include "Unprivileged.h"
 #include "os/Screen.h"
 #include "vcl/Graphics.h"
 
@@ -160,11 +161,11 @@ TEST_F(WindowStartUp, FilesThatCannotBeReadEndTheProgramWithAWarning) {
 }
 
 TEST_F(WindowStartUp, AnUnreadableFileIsMissing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   folder.Write("install.ini", kSampleIni);
   ::chmod((folder / "install.ini").c_str(), 0);
   EXPECT_EXIT(
       {
+        DropRootRights();
         SeenBox seen;
         AnswerNextBox(seen, true);
         vcl::Application->CreateForm(Form1);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Unprivileged.h"
 #include "vcl/SysUtils.h"
 #include "vcl/TextFile.h"
 
@@ -99,12 +100,12 @@ TEST_F(TextFileOnDisk, FilesThatCannotBeOpenedGiveTheirSystemErrorCode) {
   std::filesystem::create_directory(folder_ / "folder.txt");
   EXPECT_FALSE(file.Open((folder_ / "folder.txt").string())) << "a folder is no text file";
   EXPECT_EQ(file.OpenError(), 5);
-  if (::geteuid() != 0) {  // root reads any file
-    std::string locked = Write("locked.txt", "x");
-    ::chmod(locked.c_str(), 0);
-    EXPECT_FALSE(file.Open(locked));
-    EXPECT_EQ(file.OpenError(), 5);
-  }
+  const std::string locked = Write("locked.txt", "x");
+  ::chmod(locked.c_str(), 0);
+  EXPECT_UNPRIVILEGED([&] {
+    TTextFile unreadable;
+    return !unreadable.Open(locked) && unreadable.OpenError() == 5;
+  }());
 }
 
 TEST_F(TextFileOnDisk, AReadErrorAfterOpeningRaisesTheInOutError) {
