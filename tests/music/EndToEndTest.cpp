@@ -11,34 +11,18 @@
 #include <memory>
 #include <thread>
 
+#include "ExpectedCalls.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "XmWriter.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
 using Environment = std::map<std::string, std::string>;
 using Window = unsigned long;
 
 const std::filesystem::path kDoubleDirectory = MIDAS_DOUBLE_DIR;
 constexpr auto kTimeout = 10s;
-
-const Calls kStart = {"MIDASstartup", "MIDASinit", "MIDASstartBackgroundPlay 0",
-                      "MIDASloadModule install.xm", "MIDASplayModule 7 1"};
-const Calls kStop = {"MIDASstopModule 9", "MIDASfreeModule 7", "MIDASstopBackgroundPlay",
-                     "MIDASclose"};
-const Calls kMusicError = {"MIDASgetLastError", "MIDASgetErrorMessage 42"};
-
-Calls Concat(std::initializer_list<Calls> parts) {
-  Calls all;
-  for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Calls Prefix(const Calls& calls, std::size_t count) {
-  return Calls(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(count));
-}
 
 // Where the links and the Install button lie in the installer window.
 struct Spot {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedCalls.h"
 #include "TempDir.h"
 #include "installer_window/FatalError.h"
 #include "music/BackgroundMusic.h"
@@ -28,24 +29,6 @@ struct FatalErrorShown {
 void FatalError(const std::string& message) { throw FatalErrorShown{message}; }
 
 namespace {
-
-using Calls = std::vector<std::string>;
-
-const Calls kStart = {"MIDASstartup", "MIDASinit", "MIDASstartBackgroundPlay 0",
-                      "MIDASloadModule install.xm", "MIDASplayModule 7 1"};
-const Calls kStop = {"MIDASstopModule 9", "MIDASfreeModule 7", "MIDASstopBackgroundPlay",
-                     "MIDASclose"};
-const Calls kMusicError = {"MIDASgetLastError", "MIDASgetErrorMessage 42"};
-
-Calls Concat(std::initializer_list<Calls> parts) {
-  Calls all;
-  for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Calls Prefix(const Calls& calls, std::size_t count) {
-  return Calls(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(count));
-}
 
 class SequenceTest : public ::testing::Test {
  protected:
