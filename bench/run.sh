@@ -14,6 +14,6 @@ for bench in unrar/unrar_bench rar4/rar4_decoder_bench music/music_bench \
   install_run/install_run_bench; do
   if [ -x "build/bench/$bench" ]; then
     echo "== ${bench#*/}"
-    "build/bench/$bench"
+    "build/bench/$bench" || echo "${bench#*/} ended with exit code $?"
   fi
 done
