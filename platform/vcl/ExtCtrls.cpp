@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <array>
 
@@ -83,10 +84,13 @@ class TImage::ImageWidget : public QWidget {
   TImage* image = nullptr;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  // Only the exposed part, from the picture in the screen's format: the 256-colour artwork
+  // would otherwise be converted whole for every repaint behind a changing label.
+  void paintEvent(QPaintEvent* event) override {
     if (image == nullptr || image->picture_.isNull()) return;
+    if (image->screenPicture_.isNull()) image->screenPicture_ = QPixmap::fromImage(image->picture_);
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image->picture_);
+    painter.drawPixmap(event->rect(), image->screenPicture_, event->rect());
   }
 };
 
@@ -96,6 +100,7 @@ TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget) {
 
 void TImage::SetPicture(QImage picture) {
   picture_ = std::move(picture);
+  screenPicture_ = QPixmap();
   if (autoSize_ && !picture_.isNull()) Widget()->resize(picture_.size());
   Invalidate();
 }

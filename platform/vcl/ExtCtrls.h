@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 
 #include "Controls.h"
 
@@ -43,6 +44,7 @@ class TImage : public TControl {
  private:
   class ImageWidget;
   QImage picture_;
+  QPixmap screenPicture_;  // picture_ converted for drawing, made at the first paint
   bool autoSize_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -258,7 +259,19 @@ void TApplication::Terminate() {
   QCoreApplication::quit();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+// Asking the window system for input is a system call (2 to 4 us through Qt's event
+// dispatcher); a caller that pumps between many short steps, as an installation does twice
+// per file, would spend a tenth of its time asking. So it asks at most every 250 us: input
+// waits a quarter of a millisecond at most, and a step that takes longer is followed by a
+// full pump as before.
+void TApplication::ProcessMessages() {
+  constexpr std::chrono::microseconds kPumpInterval{250};
+  static std::chrono::steady_clock::time_point lastPump;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPump < kPumpInterval) return;
+  lastPump = now;
+  QCoreApplication::processEvents();
+}
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
   try {

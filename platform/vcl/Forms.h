@@ -113,7 +113,8 @@ class TApplication : public TComponent {
   // Ends the message loop.
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // Handles every message waiting in the queue, then returns.
+  // Handles every message waiting in the queue, then returns. Called again within 250 us,
+  // it returns at once: what arrived meanwhile waits for the next call (Forms.cpp tells why).
   void ProcessMessages();
 
   TForm* MainForm() const { return mainForm_; }

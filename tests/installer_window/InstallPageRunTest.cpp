@@ -155,23 +155,43 @@ TEST_F(ProgressPage, ASecondRunStartsWithTheFirstRunsTexts) {
   EXPECT_EQ(State().status, "Installation complete");
 }
 
-TEST_F(ProgressPage, ALinkClickedDuringARunTakesEffectBetweenTwoFiles) {
-  WriteArchive({File("a.txt", "a"), File("b.txt", "b"), File("c.txt", "c")});
-  StartUpWithArchive();
-  // The About link, clicked while the first file is on its way.
-  Form1->RAR1->OnExtracting = [extracting = Form1->RAR1->OnExtracting, clicked = false](
-                                  vcl::TObject* sender, RARHeaderData file) mutable {
+// Enough files that the run lasts many times the 250 us in which ProcessMessages looks again.
+std::vector<mkrar::Item> ManySmallFiles() {
+  std::vector<mkrar::Item> items(200);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].name = std::to_string(i);
+    items[i].data = "data";
+  }
+  return items;
+}
+
+// Clicks the Exit link once the run's first file is written.
+void ClickExitAfterTheFirstFile() {
+  Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract, clicked = false](
+                               vcl::TObject* sender, RARHeaderData file, bool result) mutable {
     if (!clicked)
       QTimer::singleShot(
-          0, [] { QTest::mouseClick(Form1->Label3->Widget(), Qt::LeftButton, {}, QPoint(4, 4)); });
+          0, [] { QTest::mouseClick(Form1->Label4->Widget(), Qt::LeftButton, {}, QPoint(4, 4)); });
     clicked = true;
-    extracting(sender, file);
+    extract(sender, file, result);
   };
+}
+
+TEST_F(ProgressPage, ALinkClickedDuringARunTakesEffectBetweenTwoFiles) {
+  WriteArchive(ManySmallFiles());
+  StartUpWithArchive();
+  // The About link, clicked while the first file is on its way.
+  QTimer::singleShot(
+      0, [] { QTest::mouseClick(Form1->Label3->Widget(), Qt::LeftButton, {}, QPoint(4, 4)); });
+  EventLog log;
   Install();
+  ASSERT_EQ(log.states.size(), 400u);
+  EXPECT_TRUE(log.states.front().progressPage);
+  EXPECT_FALSE(log.states.back().progressPage) << "hidden while the run went on";
   EXPECT_EQ(Form1->Label5->Caption(), "Brivanth Installer") << "the About page";
   EXPECT_FALSE(Form1->Panel1->Visible());
   EXPECT_FALSE(Form1->Panel2->Visible());
-  EXPECT_EQ(Installed().size(), 3u) << "the run went on";
+  EXPECT_EQ(Installed().size(), 200u) << "the run went on";
   EXPECT_EQ(Form1->Statuslabel->Caption(), "Installation complete");
 }
 
@@ -241,22 +261,24 @@ TEST_F(ProgressPage, AnErrorDuringTheRunEndsItWithItsTextAndKeepsTheFilesWritten
 }
 
 TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
-  WriteArchive({File("a.txt", "a"), File("b.txt", "b"), File("c.txt", "c")});
+  WriteArchive(ManySmallFiles());
   EXPECT_EXIT(
       {
-        PrintTheInstalledFilesAtTheEnd();
         StartUpWithArchive();
-        Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract](
-                                     vcl::TObject* sender, RARHeaderData file, bool result) {
-          QTimer::singleShot(0, [] {
-            QTest::mouseClick(Form1->Label4->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
-          });
-          extract(sender, file, result);
-        };
+        ClickExitAfterTheFirstFile();
+        vcl::AddExitProc([this] {
+          std::map<std::string, std::string> files = Installed();
+          bool whole = std::all_of(files.begin(), files.end(),
+                                   [](const auto& file) { return file.second == "data"; });
+          std::fprintf(stderr, "installed %zu files, whole: %d\n", files.size(), whole);
+          std::error_code ignored;
+          std::filesystem::remove_all(folder.Path(), ignored);
+        });
         Install();
         std::fprintf(stderr, "the run went on\n");
       },
-      testing::ExitedWithCode(0), "\nmusic stopped\ninstalled: a.txt=a \n$");
+      testing::ExitedWithCode(0),
+      "\nmusic stopped\ninstalled ([1-9]|[1-9][0-9]|1[0-9][0-9]) files, whole: 1\n$");
 }
 
 }  // namespace

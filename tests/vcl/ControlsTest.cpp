@@ -173,9 +173,11 @@ TEST(Control, UpdateAndProcessMessagesPaintAtMostOncePerFrameAndTheLastTextComes
   // An installation run's rhythm: a new text, Update, ProcessMessages, Update, per file.
   QElapsedTimer clock;
   clock.start();
+  // 10,000 files, and at least five frames' time, so that frames are due during the run.
   constexpr int kFiles = 10000;
-  for (int i = 0; i < kFiles; ++i) {
-    form->Link->SetCaption("file " + std::to_string(i));
+  int files = 0;
+  for (; files < kFiles || clock.elapsed() < 80; ++files) {
+    form->Link->SetCaption("file " + std::to_string(files));
     form->Update();
     Application->ProcessMessages();
     form->Update();
@@ -185,7 +187,7 @@ TEST(Control, UpdateAndProcessMessagesPaintAtMostOncePerFrameAndTheLastTextComes
   EXPECT_GE(counter.paints, 1) << "frames come during the run";
   EXPECT_LE(counter.paints, elapsed / 16 + 3);
   QTest::qWait(40);
-  EXPECT_EQ(counter.lastPainted, "file " + std::to_string(kFiles - 1))
+  EXPECT_EQ(counter.lastPainted, "file " + std::to_string(files - 1))
       << "the last text reaches the screen within a frame";
 }
 
