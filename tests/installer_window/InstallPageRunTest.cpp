@@ -195,6 +195,31 @@ TEST_F(ProgressPage, ALinkClickedDuringARunTakesEffectBetweenTwoFiles) {
   EXPECT_EQ(Form1->Statuslabel->Caption(), "Installation complete");
 }
 
+// Nothing is disabled during a run: the Install link and button start a second run inside
+// the first, which goes on once the second is done.
+TEST_F(ProgressPage, InstallPressedDuringARunRunsASecondOneInsideIt) {
+  WriteArchive(ManySmallFiles());
+  StartUpWithArchive();
+  int runs = 0;
+  Form1->RAR1->OnExtracting = [extracting = Form1->RAR1->OnExtracting, &runs](vcl::TObject* sender,
+                                                                              RARHeaderData file) {
+    if (std::string(file.FileName) == "0" && ++runs == 1)
+      QTimer::singleShot(0, [] {
+        QTest::mouseClick(Form1->Label2->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
+        Press(Form1->Button2);
+      });
+    extracting(sender, file);
+  };
+  Install();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(Installed().size(), 200u);
+  for (const auto& [name, contents] : Installed()) EXPECT_EQ(contents, "data") << name;
+  EXPECT_TRUE(Form1->Panel2->Visible());
+  EXPECT_FALSE(Form1->Panel1->Visible());
+  EXPECT_EQ(Form1->Statuslabel->Caption(), "Installation complete");
+  EXPECT_EQ(Form1->Volumelabel2->Caption(), "199");
+}
+
 TEST_F(ProgressPage, ALongNameIsCutAtTheLabelsRightEdge) {
   const std::string name(200, 'W');
   WriteArchive({File(name, "x")});
