@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <cstdlib>
 
 #include "ArchiveLocation.h"
 #include "InstallPageFixture.h"
 #include "ModalBox.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -143,17 +145,27 @@ TEST_F(DirectoryPage, AFailingStepOfCreateShowsItsErrorAndLeavesTheListAsItWas) 
 }
 
 TEST_F(DirectoryPage, CreateInADirectoryWithoutWriteAccessIsDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   StartUpWithArchive();
+  using std::filesystem::perms;
+  // Others may pass through the folder but not write into "locked", so the press reaches the
+  // MkDir step when run without root's rights.
+  std::filesystem::permissions(folder.Path(), perms::others_exec,
+                               std::filesystem::perm_options::add);
   std::filesystem::create_directory(folder / "locked");
-  std::filesystem::permissions(
-      folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(folder / "locked", perms::owner_read | perms::owner_exec |
+                                                      perms::others_read | perms::others_exec);
   Form1->DirectoryListBox1->SetDirectory((folder / "locked").string());
   Form1->Edit1->SetText("new");
-  SeenBox seen;
-  AnswerNextBox(seen);
-  Press(Form1->Button1);
-  EXPECT_EQ(seen.text, "File access denied.");
+  EXPECT_EXIT(
+      {
+        DropRootRights();
+        SeenBox seen;
+        AnswerNextBox(seen, true);
+        Press(Form1->Button1);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), ": File access denied\\.;");
+  EXPECT_FALSE(std::filesystem::exists(folder / "locked" / "new"));
 }
 
 TEST_F(DirectoryPage, PickingAnotherDriveChangesNeitherTheListNorTheTarget) {

@@ -163,6 +163,9 @@ TEST_F(WindowStartUp, FilesThatCannotBeReadEndTheProgramWithAWarning) {
 TEST_F(WindowStartUp, AnUnreadableFileIsMissing) {
   folder.Write("install.ini", kSampleIni);
   ::chmod((folder / "install.ini").c_str(), 0);
+  // Others may look into the folder, so that only the file's own mode keeps them out.
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
   EXPECT_EXIT(
       {
         DropRootRights();
