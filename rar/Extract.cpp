@@ -141,8 +141,9 @@ bool TRAR::ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destinat
       if (extract_code != ERAR_ECREATE && extract_code != ERAR_BAD_DATA) return false;
     }
   }
-  // A damaged header is reported; the end of the archive, or any other code, ends quietly.
-  if (header_code == ERAR_BAD_DATA) Fire(OnError, this, ERAR_BAD_DATA);
+  // Only the end of the archive ends quietly. A damaged header, a read error or a volume that
+  // cannot be opened is reported, or an archive cut short would look installed whole.
+  if (header_code != ERAR_END_ARCHIVE) Fire(OnError, this, header_code);
   return result;
 }
 

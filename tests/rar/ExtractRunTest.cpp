@@ -169,18 +169,16 @@ TEST_F(RarRunTest, FailedFileEndsTheRunUnlessItCouldNotBeCreatedOrIsDamaged) {
   }
 }
 
-TEST_F(RarRunTest, HeaderReadEndingTheRunIsReportedOnlyForDamage) {
+TEST_F(RarRunTest, HeaderReadEndingTheRunIsReportedUnlessTheArchiveEnds) {
   struct Case {
     int end_code;
     int first_file_code;
     bool result;
-    bool reported;
   };
   const Case cases[] = {
-      {ERAR_BAD_DATA, ERAR_SUCCESS, true, true},
-      {ERAR_BAD_DATA, ERAR_ECREATE, false, true},
-      {ERAR_EREAD, ERAR_SUCCESS, true, false},
-      {ERAR_END_ARCHIVE, ERAR_ECREATE, false, false},
+      {ERAR_BAD_DATA, ERAR_SUCCESS, true},       {ERAR_BAD_DATA, ERAR_ECREATE, false},
+      {ERAR_EREAD, ERAR_SUCCESS, true},          {ERAR_EOPEN, ERAR_SUCCESS, true},
+      {ERAR_UNKNOWN_FORMAT, ERAR_SUCCESS, true}, {ERAR_END_ARCHIVE, ERAR_ECREATE, false},
   };
   for (const Case& c : cases) {
     unrar_double::Reset();
@@ -189,7 +187,7 @@ TEST_F(RarRunTest, HeaderReadEndingTheRunIsReportedOnlyForDamage) {
     EXPECT_EQ(rar_->Extract(), c.result) << c.end_code << "/" << c.first_file_code;
     std::vector<std::string> expected = {"OnExtract b ok",
                                          "read end " + std::to_string(c.end_code)};
-    if (c.reported) expected.push_back("OnError 12");
+    if (c.end_code != ERAR_END_ARCHIVE) expected.push_back("OnError " + std::to_string(c.end_code));
     expected.push_back("close");
     ASSERT_GE(Log().size(), expected.size());
     EXPECT_EQ(std::vector(Log().end() - expected.size(), Log().end()), expected)
