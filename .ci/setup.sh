@@ -41,7 +41,11 @@ start_xvfb() {
   done
   XAUTHORITY="$(mktemp "${TMPDIR:-/tmp}/install-xauth.XXXXXX")"
   xauth -f "$XAUTHORITY" add ":${display}" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-  Xvfb ":${display}" -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" >/dev/null 2>&1 &
+  # -noreset: by default the server resets when its last client leaves and refuses
+  # connections meanwhile, so a program started right after a short-lived client (xdotool,
+  # xdpyinfo) could fail to connect on a slow machine.
+  Xvfb ":${display}" -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
+    >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":${display}" XAUTHORITY
   for _ in $(seq 100); do
