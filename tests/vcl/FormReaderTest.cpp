@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "FormReadFault.h"
 #include "TestForm.h"
 #include "vcl/FormReader.h"
 #include "vcl/SysUtils.h"
@@ -43,16 +44,6 @@ struct Handlers {
   void Click(TObject*) {}
   void ClickWithNumber(TObject*, int) {}
 };
-
-std::string ReadFault(const char* text, TPublishedSection& published) {
-  TPanel root(nullptr);
-  try {
-    ReadComponents(root, published, ParseFormDescription(text));
-  } catch (const EReadError& error) {
-    return error.what();
-  }
-  return "accepted";
-}
 
 TEST(FormReader, RefusesDescriptionsThatDoNotFitTheForm) {
   Handlers handlers;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "FormReadFault.h"
 #include "vcl/Button.h"
 #include "vcl/DirectoryListBox.h"
 #include "vcl/DriveComboBox.h"
@@ -126,17 +127,6 @@ TEST(DirectoryPageForm, CreatesEachControlWithItsProperties) {
   install->Click();
   EXPECT_EQ(page.creates, 1);
   EXPECT_EQ(page.installs, 2);
-}
-
-std::string ReadFault(const std::string& text) {
-  TPublishedSection published;
-  TPanel root(nullptr);
-  try {
-    ReadComponents(root, published, ParseFormDescription(text));
-  } catch (const EReadError& error) {
-    return error.what();
-  }
-  return "accepted";
 }
 
 TEST(DirectoryPageForm, DirListNamesADirectoryListOfTheSameOwner) {
