@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BitReader.h"
+#include "decode/rar29/BitReader.h"
 #include "MemoryStreams.h"
 
 namespace {

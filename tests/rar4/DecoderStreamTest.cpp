@@ -4,7 +4,7 @@
 
 #include "BitWriter.h"
 #include "MemoryStreams.h"
-#include "Rar29Decoder.h"
+#include "decode/rar29/Rar29Decoder.h"
 
 namespace {
 

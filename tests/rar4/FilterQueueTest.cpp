@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BitWriter.h"
-#include "FilterQueue.h"
+#include "decode/rar29/FilterQueue.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BitWriter.h"
-#include "HuffmanCode.h"
+#include "decode/rar29/HuffmanCode.h"
 #include "MemoryStreams.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "stream.h"
+#include "decode/Streams.h"
 
 namespace rar4_test {
 

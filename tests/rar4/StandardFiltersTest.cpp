@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "StandardFilters.h"
+#include "decode/rar29/StandardFilters.h"
 
 namespace {
 

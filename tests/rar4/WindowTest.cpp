@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Window.h"
+#include "decode/rar29/Window.h"
 
 namespace {
 

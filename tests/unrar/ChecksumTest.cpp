@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ParallelCrc32.h"
+#include "extract/ParallelCrc32.h"
 
 namespace unrar {
 namespace {

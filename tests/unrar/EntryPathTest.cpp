@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EntryPath.h"
+#include "extract/EntryPath.h"
 
 namespace unrar {
 namespace {

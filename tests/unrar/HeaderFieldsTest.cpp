@@ -1,8 +1,8 @@
 // Field encodings of the two formats, checked against values taken from real archives.
 #include <gtest/gtest.h>
 
-#include "ByteCursor.h"
-#include "Rar4Name.h"
+#include "archive/ByteCursor.h"
+#include "archive/Rar4Name.h"
 
 namespace unrar {
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 
 #include "ArchiveBuilder.h"
-#include "VolumeSet.h"
+#include "archive/VolumeSet.h"
 
 namespace unrar_test {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VolumeNames.h"
+#include "archive/VolumeNames.h"
 
 namespace unrar {
 namespace {

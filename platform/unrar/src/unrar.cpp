@@ -6,12 +6,12 @@
 #include <string>
 
 #pragma GCC visibility push(default)
-#include "../include/unrar.h"
+#include "unrar.h"
 #pragma GCC visibility pop
 
-#include "Extractor.h"
-#include "TextEncoding.h"
-#include "VolumeSet.h"
+#include "extract/Extractor.h"
+#include "archive/TextEncoding.h"
+#include "archive/VolumeSet.h"
 
 namespace {
 

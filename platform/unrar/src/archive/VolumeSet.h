@@ -1,0 +1,91 @@
+// An archive as a sequence of entries over its volumes. The first volume is opened by name;
+// each further one only when a header or the data needs it, reported to the change-volume
+// callback before it is read. Structural failures (a damaged header, a truncated volume, a
+// missing volume, a read error) are sticky: every later call reports the same code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "unrar.h"
+#include "archive/Block.h"
+#include "archive/VolumeFile.h"
+#include "archive/VolumeNames.h"
+
+namespace unrar {
+
+struct ArchiveComment {
+  bool present = false;
+  int state = 0;     // 1 read whole, or an ERAR code saying why it could not be read
+  std::string text;  // RAR 5: UTF-8; RAR 4: the stored bytes
+};
+
+class VolumeSet {
+ public:
+  VolumeSet();
+  ~VolumeSet();
+
+  // Opens the first volume, reads its main header and the archive comment. 0 or an ERAR code.
+  int Open(const std::string& path);
+  void SetVolumeCallback(RARChangeVolProc callback) { volumeCallback_ = callback; }
+  // Called with each continuation header, before the data behind it is read.
+  void SetContinuationListener(std::function<void(const Entry&)> listener) {
+    continuationListener_ = std::move(listener);
+  }
+
+  const MainHeader& main() const { return firstMain_; }
+  const ArchiveComment& comment() const { return comment_; }
+
+  // Reads the next file header, leaving its data unread (the caller skips or reads it
+  // first). 0, ERAR_END_ARCHIVE, or an error code.
+  int NextEntry();
+  // The current entry as its first part's header gives it, and the volume it was read in.
+  const Entry& entry() const { return entry_; }
+  const std::string& entryVolume() const { return entryVolume_; }
+  // The current entry's part read most recently: at the end of the data, the last part,
+  // whose header holds the whole file's checksum.
+  const Entry& lastPart() const { return lastPart_; }
+
+  // Reads the current entry's packed data, across volumes: bytes read, 0 at its end, -1 on a
+  // failure whose code `error()` gives.
+  std::ptrdiff_t ReadData(std::uint8_t* buffer, std::size_t size);
+  // Skips what is left of the current entry's data. 0 or an error code.
+  int SkipData();
+  // True when every byte of the current entry's data, all parts, has been consumed.
+  bool DataConsumed() const { return partRemaining_ == 0 && !lastPart_.splitAfter; }
+  int error() const { return error_; }
+
+ private:
+  int Fail(int code);
+  int OpenVolume(const std::string& path, bool first);
+  int AdvanceVolume(bool required);
+  int NextPart();
+  int SkipBytes(std::uint64_t size);
+  int ReadComment(const Block& block);
+  void ReadOldComment();
+  ReadStatus ReadBlockSkippingOthers(Block& block);
+
+  VolumeFile volume_;
+  std::unique_ptr<FormatReader> reader_;
+  MainHeader firstMain_;
+  MainHeader main_;
+  std::string volumeName_;
+  VolumeNaming naming_ = VolumeNaming::Old;
+  ArchiveComment comment_;
+  RARChangeVolProc volumeCallback_ = nullptr;
+  std::function<void(const Entry&)> continuationListener_;
+
+  bool havePending_ = false;
+  ReadStatus pendingStatus_ = ReadStatus::Ok;
+  Block pending_;
+  Entry entry_;
+  Entry lastPart_;
+  std::string entryVolume_;
+  std::uint64_t partRemaining_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+}  // namespace unrar

@@ -1,0 +1,189 @@
+#include "decode/LibarchiveDecoder.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <zlib.h>
+
+#include <vector>
+
+#include "archive/Utf8Locale.h"
+
+namespace unrar {
+
+namespace {
+
+constexpr std::uint8_t kRar5Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutVint(std::vector<std::uint8_t>& out, std::uint64_t value) {
+  do {
+    const auto low = static_cast<std::uint8_t>(value & 0x7F);
+    value >>= 7;
+    out.push_back(value ? (low | 0x80) : low);
+  } while (value);
+}
+
+// A RAR 5 header of `type` whose type-specific fields are `fields`.
+void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
+                   const std::vector<std::uint8_t>& fields) {
+  std::vector<std::uint8_t> body;
+  PutVint(body, type);
+  PutVint(body, 0);  // no extra area, no data
+  body.insert(body.end(), fields.begin(), fields.end());
+  std::vector<std::uint8_t> sized;
+  PutVint(sized, body.size());
+  sized.insert(sized.end(), body.begin(), body.end());
+  PutLe(out, crc32(0, sized.data(), static_cast<uInt>(sized.size())), 4);
+  out.insert(out.end(), sized.begin(), sized.end());
+}
+
+// The signature and main header that start our stream.
+void PutArchiveStart(std::vector<std::uint8_t>& out, bool volume, bool solid) {
+  out.insert(out.end(), std::begin(kRar5Marker), std::end(kRar5Marker));
+  std::vector<std::uint8_t> fields;
+  PutVint(fields, (volume ? 0x0001 : 0) | (solid ? 0x0004 : 0));
+  PutRar5Header(out, 1, fields);
+}
+
+// What follows an entry's data in our stream. libarchive reads a few bytes beyond the data
+// before it has finished the entry; in a solid stream the next entry's header is not known
+// yet at that point, so blocks that libarchive skips give it room to look ahead. For RAR 5
+// these are headers of a type no version defines, marked "skip if unknown", without a body
+// (libarchive 3.6.2 skips only their type and flags fields).
+void PutGap(std::vector<std::uint8_t>& out) {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint8_t sized[] = {2, 0x3F, 0x04};  // size, type, flags
+    PutLe(out, crc32(0, sized, sizeof sized), 4);
+    out.insert(out.end(), std::begin(sized), std::end(sized));
+  }
+}
+
+}  // namespace
+
+struct LibarchiveDecoder::Session {
+  archive* reader = nullptr;
+  bool solid = false;
+  VolumeSet* volumes = nullptr;  // the entry being fed
+  bool dataDone = true;          // all of its data has been handed over
+  // Bytes of our making (and data read behind them) not yet handed over; libarchive holds
+  // on to what a read returned until its next read, so that is kept apart in `served`.
+  std::vector<std::uint8_t> queued;
+  std::vector<std::uint8_t> served;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
+  bool sourceFailed = false;
+
+  ~Session() {
+    if (reader != nullptr) archive_read_free(reader);
+  }
+
+  void Queue(const std::vector<std::uint8_t>& bytes) {
+    queued.insert(queued.end(), bytes.begin(), bytes.end());
+  }
+
+  la_ssize_t Read(const void** out) {
+    if (queued.empty() && !dataDone) {
+      const std::ptrdiff_t n = volumes->ReadData(buffer.data(), buffer.size());
+      if (n < 0) {
+        sourceFailed = true;
+        return ARCHIVE_FATAL;
+      }
+      if (n == 0) {
+        dataDone = true;
+        std::vector<std::uint8_t> gap;
+        PutGap(gap);
+        Queue(gap);
+      } else if (queued.empty()) {  // no volume change: hand the data over without a copy
+        *out = buffer.data();
+        return n;
+      } else {
+        queued.insert(queued.end(), buffer.begin(), buffer.begin() + n);
+      }
+    }
+    served.swap(queued);
+    queued.clear();
+    *out = served.data();
+    return static_cast<la_ssize_t>(served.size());
+  }
+
+  static la_ssize_t ReadCallback(archive*, void* self, const void** out) {
+    return static_cast<Session*>(self)->Read(out);
+  }
+};
+
+LibarchiveDecoder::LibarchiveDecoder() = default;
+LibarchiveDecoder::~LibarchiveDecoder() = default;
+
+void LibarchiveDecoder::Reset() { session_.reset(); }
+
+DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
+                                       std::uint64_t limit) {
+  const Utf8LocaleScope utf8;
+  const Entry& entry = volumes.entry();
+  const bool continues = entry.solid && session_ != nullptr;
+  if (!continues) {
+    session_ = std::make_unique<Session>();
+    session_->solid = volumes.main().solid || entry.solid;
+    std::vector<std::uint8_t> start;
+    PutArchiveStart(start, entry.splitAfter, session_->solid);
+    session_->Queue(start);
+  }
+  Session& session = *session_;
+  session.Queue(entry.rawHeader);
+  session.volumes = &volumes;
+  session.dataDone = false;
+  volumes.SetContinuationListener([&session](const Entry& part) {
+    // libarchive 3.6.2 reads a compressed file's next part straight from the continuation
+    // header; an end header or a signature in between it takes for a damaged header.
+    session.Queue(part.rawHeader);
+  });
+
+  DecodeResult result;
+  auto finish = [&](DecodeStatus status) {
+    volumes.SetContinuationListener(nullptr);
+    session.volumes = nullptr;
+    session.dataDone = true;
+    if (status != DecodeStatus::Ok) session_.reset();
+    result.status = status;
+    return result;
+  };
+  auto failure = [&]() {
+    return session.sourceFailed ? DecodeStatus::SourceError : DecodeStatus::BadData;
+  };
+
+  if (!continues) {
+    session.reader = archive_read_new();
+    if (session.reader == nullptr) return finish(DecodeStatus::NoMemory);
+    archive_read_support_format_rar5(session.reader);
+    if (archive_read_open(session.reader, &session, nullptr, &Session::ReadCallback, nullptr) !=
+        ARCHIVE_OK) {
+      return finish(failure());
+    }
+  }
+  archive_entry* header = nullptr;
+  const int opened = archive_read_next_header(session.reader, &header);
+  if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return finish(failure());
+
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int r = archive_read_data_block(session.reader, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return finish(failure());
+    if (size == 0) continue;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) != result.produced ||
+        size > limit - result.produced) {
+      return finish(DecodeStatus::BadData);
+    }
+    if (!sink.Write(static_cast<const std::uint8_t*>(block), size)) {
+      return finish(DecodeStatus::SinkStopped);
+    }
+    result.produced += size;
+  }
+  return finish(DecodeStatus::Ok);
+}
+
+}  // namespace unrar

@@ -1,0 +1,176 @@
+#include "extract/Destination.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include "unrar.h"
+
+namespace unrar {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Names no archive entry of ours can collide with for long: pid and a process-wide counter.
+std::string TemporaryName() {
+  static std::atomic<unsigned> counter{0};
+  return ".unrar-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+// Runs `make` with fresh temporary names until one is free; the name used, or "" on failure.
+template <typename Make>
+std::string WithFreeTemporaryName(Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    if (make(name)) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+int RenameIntoPlace(int folder, const std::string& temp, const std::string& name) {
+  if (::renameat(folder, temp.c_str(), folder, name.c_str()) == 0) return 0;
+  ::unlinkat(folder, temp.c_str(), 0);
+  return ERAR_ECREATE;
+}
+
+}  // namespace
+
+Destination::~Destination() {
+  CloseCached();
+  if (root_ >= 0) ::close(root_);
+}
+
+void Destination::CloseCached() {
+  if (cached_ >= 0 && cached_ != root_) ::close(cached_);
+  cached_ = -1;
+  cachedFolders_.clear();
+}
+
+bool Destination::Select(const std::string& root) {
+  const std::string path = root.empty() ? "." : root;
+  // A relative destination follows the current folder, which a caller may change between
+  // two files; only an absolute one keeps its open folders.
+  if (root_ >= 0 && path == rootPath_ && path.front() == '/') return true;
+  CloseCached();
+  if (root_ >= 0) ::close(root_);
+  root_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_ < 0 && errno == ENOENT) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    root_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  rootPath_ = root_ >= 0 ? path : std::string();
+  return root_ >= 0;
+}
+
+int Destination::OpenFolder(const std::vector<std::string>& folders, bool create) {
+  if (root_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (cached_ >= 0 && folders == cachedFolders_) return cached_;
+  CloseCached();
+  int current = root_;
+  for (const auto& step : folders) {
+    int next = ::openat(current, step.c_str(), kFolderFlags);
+    if (next < 0 && errno == ENOENT && create) {
+      if (::mkdirat(current, step.c_str(), 0777) != 0 && errno != EEXIST) {
+        next = -1;
+      } else {
+        next = ::openat(current, step.c_str(), kFolderFlags);
+      }
+    }
+    const int saved = errno;
+    if (current != root_) ::close(current);
+    if (next < 0) {
+      errno = saved;
+      return -1;
+    }
+    current = next;
+  }
+  cached_ = current;
+  cachedFolders_ = folders;
+  return cached_;
+}
+
+PendingFile::~PendingFile() { Discard(); }
+
+bool PendingFile::Create(int folder, unsigned mode) {
+  folder_ = folder;
+  tempName_ = WithFreeTemporaryName([&](const std::string& name) {
+    fd_ =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    return fd_ >= 0;
+  });
+  return fd_ >= 0;
+}
+
+bool PendingFile::Write(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int PendingFile::Commit(const std::string& name, std::optional<unsigned> mode,
+                        std::optional<std::int64_t> mtimeNs) {
+  if (mode) ::fchmod(fd_, *mode);
+  if (mtimeNs) {
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(*mtimeNs / 1'000'000'000),
+                                static_cast<long>(*mtimeNs % 1'000'000'000)}};
+    ::futimens(fd_, times);
+  }
+  const int closed = ::close(fd_);
+  const int closeError = errno;
+  fd_ = -1;
+  if (closed != 0) {
+    Discard();
+    return closeError == ENOSPC || closeError == EDQUOT ? ERAR_EWRITE : ERAR_ECLOSE;
+  }
+  const int code = RenameIntoPlace(folder_, tempName_, name);
+  tempName_.clear();
+  return code;
+}
+
+void PendingFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempName_.empty()) ::unlinkat(folder_, tempName_.c_str(), 0);
+  tempName_.clear();
+}
+
+int PlaceSymlink(int folder, const std::string& name, const std::string& target) {
+  const std::string temp = WithFreeTemporaryName([&](const std::string& candidate) {
+    return ::symlinkat(target.c_str(), folder, candidate.c_str()) == 0;
+  });
+  if (temp.empty()) return ERAR_ECREATE;
+  return RenameIntoPlace(folder, temp, name);
+}
+
+int PlaceHardLink(int targetFolder, const std::string& targetName, int folder,
+                  const std::string& name) {
+  const std::string temp = WithFreeTemporaryName([&](const std::string& candidate) {
+    return ::linkat(targetFolder, targetName.c_str(), folder, candidate.c_str(), 0) == 0;
+  });
+  if (temp.empty()) return ERAR_ECREATE;
+  return RenameIntoPlace(folder, temp, name);
+}
+
+}  // namespace unrar

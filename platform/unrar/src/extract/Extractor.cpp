@@ -1,0 +1,248 @@
+#include "extract/Extractor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "extract/EntryPath.h"
+#include "archive/EntrySource.h"
+#include "decode/DecoderChoice.h"
+
+namespace unrar {
+
+namespace {
+
+constexpr std::size_t kCopyBufferSize = 1024 * 1024;
+constexpr std::size_t kLinkTargetLimit = 64 * 1024;
+
+class DiscardSink final : public UnpackedSink {
+ public:
+  bool Write(const std::uint8_t*, std::size_t) override { return true; }
+};
+
+// The permission bits a file gets: a Unix host's own bits without set-ID and sticky bits;
+// for other hosts the read-only attribute, under the process's umask.
+unsigned CreationMode(const Entry& entry) {
+  if (entry.unixHost) return 0600;
+  return (entry.attributes & 0x01) ? 0444 : 0666;
+}
+
+std::optional<unsigned> RestoredMode(const Entry& entry) {
+  if (!entry.unixHost) return std::nullopt;
+  return entry.attributes & 0777;
+}
+
+}  // namespace
+
+Extractor::Extractor(VolumeSet& volumes)
+    : volumes_(volumes), copyBuffer_(std::make_unique<std::uint8_t[]>(kCopyBufferSize)) {}
+
+Extractor::~Extractor() = default;
+
+DecodeResult Extractor::CopyStored(UnpackedSink& sink, std::uint64_t limit) {
+  DecodeResult result;
+  for (;;) {
+    const std::ptrdiff_t n = volumes_.ReadData(copyBuffer_.get(), kCopyBufferSize);
+    if (n < 0) return {DecodeStatus::SourceError, result.produced};
+    if (n == 0) return result;
+    if (static_cast<std::uint64_t>(n) > limit - result.produced) {
+      return {DecodeStatus::BadData, result.produced};
+    }
+    if (!sink.Write(copyBuffer_.get(), static_cast<std::size_t>(n))) {
+      return {DecodeStatus::SinkStopped, result.produced};
+    }
+    result.produced += static_cast<std::uint64_t>(n);
+  }
+}
+
+DecodeResult Extractor::DecodeRar29(UnpackedSink& sink) {
+  const Entry& entry = volumes_.entry();
+  EntrySource source(volumes_);
+  CountingSink counted(sink);
+  const auto dictionary = static_cast<std::uint32_t>(entry.dictionarySize);
+  switch (rar29_.Decode(source, counted, entry.unpSize, dictionary, entry.solid)) {
+    case rar4::DecodeResult::Ok:
+      return {DecodeStatus::Ok, counted.count()};
+    case rar4::DecodeResult::BadData:
+      return {DecodeStatus::BadData, counted.count()};
+    case rar4::DecodeResult::ReadError:
+      return {DecodeStatus::SourceError, counted.count()};
+    case rar4::DecodeResult::SinkStopped:
+      return {DecodeStatus::SinkStopped, counted.count()};
+    case rar4::DecodeResult::Unsupported:
+      return {DecodeStatus::Unsupported, counted.count()};
+    case rar4::DecodeResult::NoMemory:
+      break;
+  }
+  return {DecodeStatus::NoMemory, counted.count()};
+}
+
+DecodeResult Extractor::Decode(UnpackedSink& sink) {
+  const Entry& entry = volumes_.entry();
+  const std::uint64_t limit = entry.unpSizeKnown ? entry.unpSize : UINT64_MAX;
+  // Decrypting is not part of this library yet.
+  if (entry.encrypted) return {DecodeStatus::Unsupported, 0};
+  if (entry.IsStored()) return CopyStored(sink, limit);
+  if (entry.format == ArchiveFormat::Rar5) {
+    // libarchive 3.6.2 knows the RAR 5.0 algorithm only, not RAR 7.0's variant.
+    if (entry.unpVer != 50 || entry.method > 5) return {DecodeStatus::Unsupported, 0};
+    return libarchive_.Decode(volumes_, sink, limit);
+  }
+  if (entry.method > 5) return {DecodeStatus::Unsupported, 0};
+  switch (ChooseRar4Decoder(entry)) {
+    case Rar4Decoder::Rar29:
+      return DecodeRar29(sink);
+    case Rar4Decoder::Unsupported:
+      break;
+  }
+  return {DecodeStatus::Unsupported, 0};
+}
+
+int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {
+  const Entry& entry = volumes_.entry();
+  switch (result.status) {
+    case DecodeStatus::Ok:
+      break;
+    case DecodeStatus::BadData:
+      return ERAR_BAD_DATA;
+    case DecodeStatus::SourceError:
+      return volumes_.error();
+    case DecodeStatus::SinkStopped:
+      return sink.failure();
+    case DecodeStatus::Unsupported:
+      return ERAR_UNKNOWN_FORMAT;
+    case DecodeStatus::NoMemory:
+      return ERAR_NO_MEMORY;
+  }
+  if (entry.unpSizeKnown && result.produced != entry.unpSize) return ERAR_BAD_DATA;
+  // Stored data must fill its packed size exactly; compressed data may leave padding.
+  if (entry.IsStored() && !volumes_.DataConsumed()) return ERAR_BAD_DATA;
+  if (!sink.checksum().Matches(volumes_.lastPart())) return ERAR_BAD_DATA;
+  return 0;
+}
+
+int Extractor::Refuse(int code) {
+  const int skipped = volumes_.SkipData();
+  return skipped != 0 && code == ERAR_ECREATE ? skipped : code;
+}
+
+int Extractor::Skip() {
+  const Entry& entry = volumes_.entry();
+  // In a solid stream the next file needs this one's history: decode it and drop the data.
+  if (!entry.IsStored() && !entry.encrypted && (volumes_.main().solid || entry.solid)) {
+    DiscardSink discard;
+    if (Decode(discard).status == DecodeStatus::SourceError) return volumes_.error();
+  }
+  return volumes_.SkipData();
+}
+
+int Extractor::Test() {
+  OutputSink sink(volumes_.entry(), dataCallback_);
+  return Verify(Decode(sink), sink);
+}
+
+int Extractor::ExtractFile(int folder, const std::string& leaf) {
+  const Entry& entry = volumes_.entry();
+  PendingFile file;
+  if (!file.Create(folder, CreationMode(entry))) return Refuse(ERAR_ECREATE);
+  OutputSink sink(entry, dataCallback_);
+  sink.WriteTo(&file);
+  if (const int code = Verify(Decode(sink), sink)) {
+    file.Discard();
+    return code;
+  }
+  return file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
+}
+
+int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t depth) {
+  const Entry& entry = volumes_.entry();
+  std::string target = entry.linkTarget;
+  if (entry.IsRar4Symlink()) {
+    // RAR 4 keeps the target as the entry's data.
+    std::vector<std::uint8_t> data;
+    OutputSink sink(entry, nullptr);
+    sink.KeepIn(&data, kLinkTargetLimit);
+    if (const int code = Verify(Decode(sink), sink)) return code;
+    target.assign(data.begin(), data.end());
+  }
+  if (!entry.unixHost) std::replace(target.begin(), target.end(), '\\', '/');
+  if (!LinkTargetStaysInside(target, depth)) return Refuse(ERAR_ECREATE);
+  if (const int code = volumes_.SkipData()) return code;
+  return PlaceSymlink(folder, leaf, target);
+}
+
+int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
+                                     const std::string& leaf) {
+  const Entry& entry = volumes_.entry();
+  const auto source = EntryPathComponents(entry.linkTarget);
+  if (!source) return Refuse(ERAR_ECREATE);
+  const std::vector<std::string> sourceFolders(source->begin(), source->end() - 1);
+  const int opened = destination_.OpenFolder(sourceFolders, false);
+  const int sourceFolder = opened < 0 ? -1 : ::fcntl(opened, F_DUPFD_CLOEXEC, 0);
+  if (sourceFolder < 0) return Refuse(ERAR_ECREATE);
+  int code = ERAR_ECREATE;
+  const int folder = destination_.OpenFolder(folders, true);
+  if (folder >= 0 && entry.link == LinkKind::HardLink) {
+    code = PlaceHardLink(sourceFolder, source->back(), folder, leaf);
+  } else if (folder >= 0) {
+    // A file copy reproduces an earlier entry's data from the file extracted for it.
+    const int in =
+        ::openat(sourceFolder, source->back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    PendingFile file;
+    if (in >= 0 && file.Create(folder, CreationMode(entry))) {
+      code = 0;
+      for (ssize_t n; code == 0 && (n = ::read(in, copyBuffer_.get(), kCopyBufferSize)) != 0;) {
+        if (n < 0)
+          code = ERAR_EREAD;
+        else if (!file.Write(copyBuffer_.get(), static_cast<std::size_t>(n)))
+          code = ERAR_EWRITE;
+      }
+      if (code == 0) code = file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
+    }
+    if (in >= 0) ::close(in);
+  }
+  ::close(sourceFolder);
+  return code != 0 ? Refuse(code) : volumes_.SkipData();
+}
+
+int Extractor::Extract(const std::string& destPath, const std::string& destName,
+                       const std::string& localName) {
+  const Entry& entry = volumes_.entry();
+  std::vector<std::string> components;
+  if (!destName.empty()) {
+    // The caller chose the output name itself: it is taken as given.
+    const std::size_t slash = destName.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : destName.substr(0, slash + 1);
+    if (!destination_.Select(folder)) return Refuse(ERAR_ECREATE);
+    components.push_back(destName.substr(slash == std::string::npos ? 0 : slash + 1));
+  } else {
+    auto inside = EntryPathComponents(localName);
+    if (!inside || !destination_.Select(destPath)) return Refuse(ERAR_ECREATE);
+    components = std::move(*inside);
+  }
+
+  if (entry.isDirectory) {
+    const int folder = destination_.OpenFolder(components, true);
+    if (folder < 0) return Refuse(ERAR_ECREATE);
+    if (const auto mode = RestoredMode(entry)) ::fchmod(folder, *mode | 0700);
+    return volumes_.SkipData();
+  }
+
+  const std::string leaf = components.back();
+  components.pop_back();
+  if (entry.unsupportedLink) return Refuse(ERAR_ECREATE);
+  if (entry.link == LinkKind::HardLink || entry.link == LinkKind::FileCopy) {
+    return ExtractCopyOrHardLink(components, leaf);
+  }
+  const int folder = destination_.OpenFolder(components, true);
+  if (folder < 0) return Refuse(ERAR_ECREATE);
+  if (entry.link == LinkKind::Symlink || entry.IsRar4Symlink()) {
+    return ExtractSymlink(folder, leaf, components.size());
+  }
+  return ExtractFile(folder, leaf);
+}
+
+}  // namespace unrar
