@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "decode/rar29/BitReader.h"
 #include "MemoryStreams.h"
+#include "decode/rar29/BitReader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BitWriter.h"
-#include "decode/rar29/HuffmanCode.h"
 #include "MemoryStreams.h"
+#include "decode/rar29/HuffmanCode.h"
 
 namespace {
 

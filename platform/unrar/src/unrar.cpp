@@ -9,9 +9,9 @@
 #include "unrar.h"
 #pragma GCC visibility pop
 
-#include "extract/Extractor.h"
 #include "archive/TextEncoding.h"
 #include "archive/VolumeSet.h"
+#include "extract/Extractor.h"
 
 namespace {
 

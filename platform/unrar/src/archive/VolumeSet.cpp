@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/CommentDecoder.h"
 #include "archive/Rar4Reader.h"
 #include "archive/Rar5Reader.h"
-#include "archive/CommentDecoder.h"
 
 namespace unrar {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "unrar.h"
 #include "archive/Block.h"
 #include "archive/VolumeFile.h"
 #include "archive/VolumeNames.h"
+#include "unrar.h"
 
 namespace unrar {
 

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "archive/Block.h"
-#include "decode/Decoder.h"
 #include "archive/VolumeSet.h"
+#include "decode/Decoder.h"
 #include "decode/Streams.h"
 
 namespace unrar {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "extract/EntryPath.h"
 #include "archive/EntrySource.h"
 #include "decode/DecoderChoice.h"
+#include "extract/EntryPath.h"
 
 namespace unrar {
 

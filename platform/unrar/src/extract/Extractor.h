@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "unrar.h"
-#include "decode/Decoder.h"
-#include "extract/Destination.h"
-#include "decode/LibarchiveDecoder.h"
-#include "extract/OutputSink.h"
 #include "archive/VolumeSet.h"
+#include "decode/Decoder.h"
+#include "decode/LibarchiveDecoder.h"
 #include "decode/rar29/Rar29Decoder.h"
+#include "extract/Destination.h"
+#include "extract/OutputSink.h"
+#include "unrar.h"
 
 namespace unrar {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "unrar.h"
+#include "decode/Streams.h"
 #include "extract/Checksum.h"
 #include "extract/Destination.h"
-#include "decode/Streams.h"
+#include "unrar.h"
 
 namespace unrar {
 
