@@ -1,10 +1,11 @@
 # Shared by run.sh and test.sh: the Debian packages the project needs, the build, and an
 # X server of our own. Source it; it defines functions and runs nothing.
 
-PACKAGES=(qt6-base-dev qt6-base-dev-tools libarchive-dev libb2-dev zlib1g-dev libopenmpt-dev
-  libsdl2-dev fonts-dejavu-core fonts-liberation2 libgtest-dev libgmock-dev xvfb xauth xdotool
-  x11-utils imagemagick clang libclang-rt-14-dev libarchive-tools libunarr-dev
-  libbenchmark-dev cmake g++ pkg-config make)
+PACKAGES=(qt6-base-dev qt6-base-dev-tools libarchive-dev libb2-dev zlib1g-dev libisal-dev
+  libssl-dev libopenmpt-dev libsdl2-dev fonts-dejavu-core fonts-liberation2
+  libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick openbox
+  clang libclang-rt-14-dev libarchive-tools libunarr-dev libbenchmark-dev debootstrap patchelf
+  cmake g++ pkg-config make)
 
 # Installs the packages that are missing: with apt-get as root, otherwise prints the one
 # command to run and fails.
