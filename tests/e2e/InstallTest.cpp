@@ -148,4 +148,20 @@ TEST_F(InstallEndToEnd, ADamagedArchiveEndsWithTheWarningAndLeavesNoDamagedFile)
   EXPECT_EQ(Installed().count("program/later.cfg"), 0u) << "the run ended at the error";
 }
 
+TEST_F(InstallEndToEnd, AVolumeMissingWhereAFileBeginsEndsWithTheWarningAndTheFilesBeforeIt) {
+  mkrar::Item second = File("docs/manual.txt", 2, 700);
+  second.beginsVolume = true;
+  WriteArchive({File("README.TXT", 1, 2000), second});
+  ASSERT_EQ(volumes_.size(), 2u);
+  fs::remove(volumes_[1]);
+  InstallerProcess installer(Executable(), release.Path());
+  ASSERT_NE(StartAndPressInstall(installer), 0u);
+
+  std::optional<unsigned long> box = X11Session::WaitForWindow("Warning", 20s);
+  ASSERT_TRUE(box) << "no warning box: the run took the missing volume for the archive's end";
+  EXPECT_EQ(Installed(), (std::map<std::string, std::string>{{"README.TXT", Contents(1, 2000)}}));
+  EXPECT_TRUE(X11Session::Answer(*box, "Return"));
+  EXPECT_EQ(installer.WaitForExit(10s), 0);
+}
+
 }  // namespace

@@ -13,6 +13,17 @@ std::string WindowPixels(unsigned long window, const std::filesystem::path& file
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A grab that worked holds the whole window, 3 bytes a pixel, and more than one colour (the
+// text on its background): two failed grabs would otherwise compare equal.
+void ExpectWholeGrab(const std::string& pixels, const WindowGeometry& geometry) {
+  EXPECT_EQ(pixels.size(), 3u * static_cast<std::size_t>(geometry.width) *
+                               static_cast<std::size_t>(geometry.height));
+  bool twoColours = false;
+  for (std::size_t i = 3; !twoColours && i + 3 <= pixels.size(); i += 3)
+    twoColours = pixels.compare(i, 3, pixels, 0, 3) != 0;
+  EXPECT_TRUE(twoColours) << "the grab is one flat colour";
+}
+
 TEST_F(ReleaseInformationEndToEnd, InfoOpensItAndAfterClosingShowsItAgainAsItWas) {
   PutSampleRelease();
   InstallerProcess installer(InstallerExecutable(), release.Path());
@@ -25,6 +36,7 @@ TEST_F(ReleaseInformationEndToEnd, InfoOpensItAndAfterClosingShowsItAgainAsItWas
   WindowGeometry first = X11Session::Geometry(*information);
   EXPECT_EQ(first, (WindowGeometry{221, 117, 418, 342}));
   std::string firstPixels = WindowPixels(*information, release / "first.rgb");
+  ExpectWholeGrab(firstPixels, first);
   X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/release-information.png");
 
   X11Session::Close(*information);
@@ -35,8 +47,9 @@ TEST_F(ReleaseInformationEndToEnd, InfoOpensItAndAfterClosingShowsItAgainAsItWas
   information = X11Session::WaitForWindow("Release Information.", 10s);
   ASSERT_TRUE(information);
   EXPECT_EQ(X11Session::Geometry(*information), first);
-  EXPECT_EQ(WindowPixels(*information, release / "second.rgb"), firstPixels)
-      << "the same text in the same place";
+  const std::string secondPixels = WindowPixels(*information, release / "second.rgb");
+  ExpectWholeGrab(secondPixels, first);
+  EXPECT_EQ(secondPixels, firstPixels) << "the same text in the same place";
 
   ClickIn(*window, 90, 278);  // Exit, with the information window open
   EXPECT_EQ(installer.WaitForExit(10s), 0);

@@ -285,6 +285,24 @@ TEST_F(ProgressPage, AnErrorDuringTheRunEndsItWithItsTextAndKeepsTheFilesWritten
       "music stopped\ninstalled: first.txt=whole \n$");
 }
 
+TEST_F(ProgressPage, AVolumeMissingWhereAFileBeginsEndsTheRunWithItsText) {
+  mkrar::Item second = File("second.txt", "on disk 2");
+  second.beginsVolume = true;
+  const auto volumes = WriteArchive({File("first.txt", "whole"), second}, 1'000'000);
+  ASSERT_EQ(volumes.size(), 2u);
+  std::filesystem::remove(volumes[1]);
+  EXPECT_EXIT(
+      {
+        PrintTheInstalledFilesAtTheEnd();
+        StartUpWithArchive();
+        AnswerNextBoxPrintingThePage();
+        Install();
+      },
+      testing::ExitedWithCode(0),
+      "box Warning: File open error; page: Panel1 0, Panel2 1, status ''\n"
+      "music stopped\ninstalled: first.txt=whole \n$");
+}
+
 TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
   WriteArchive(ManySmallFiles());
   EXPECT_EXIT(

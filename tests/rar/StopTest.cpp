@@ -54,3 +54,14 @@ TEST_F(StopTest, StopInAnEmptyArchivesRunStaysSet) {
   EXPECT_TRUE(rar_->Extract());
   EXPECT_TRUE(rar_->Stop());
 }
+
+TEST_F(StopTest, StopEndsTheRunAtTheNextHeaderEvenWhenThatFileIsNotSelected) {
+  rar_->FilesToExtract().Add("a");
+  rar_->FilesToExtract().Add("c");
+  Script({.files = {{.name = "a"}, {.name = "b"}, {.name = "c"}}});
+  StopAfter("a");
+  EXPECT_TRUE(rar_->Extract());
+  EXPECT_FALSE(rar_->Stop());
+  EXPECT_THAT(Log(), ElementsAre("open disk1.rar", "read a", "OnExtracting a",
+                                 "extract a to /target", "OnExtract a ok", "read b", "close"));
+}

@@ -41,7 +41,9 @@ TEST(Rar4Fixtures, CompressedArchivesExtractWithTheirCrcs) {
   ExpectAllFilesDecode("rar4_compress_best.rar",
                        {{"LibarchiveAddingTest.html", 0x5e05a663},
                         {"testdir/LibarchiveAddingTest.html", 0x5e05a663}});
-  ExpectAllFilesDecode("rar4_unicode.rar", {});
+  ExpectAllFilesDecode("rar4_unicode.rar",
+                       {{"表だよ/漢字長いファイル名long-filename-in-漢字.txt", 0x426f9ddc},
+                        {"abcdefghijklmnopqrsテスト.txt", 0x15b6d005}});
   ExpectAllFilesDecode("rar4_comment.rar", {{"file1.txt", 0}, {"file2.txt", 0}});
 }
 

@@ -88,6 +88,38 @@ TEST_P(VolumeSetTest, MissingMiddleVolumeAsksThenFailsWithoutOutput) {
   }
 }
 
+// The first file fills the first volume and the second begins the next one: the end of the
+// first volume promises more, so a missing second volume is an error, not the end.
+TEST_P(VolumeSetTest, MissingVolumeWhereAFileBeginsEndsTheHeaderReadWithAnOpenError) {
+  if (!GetParam().endBlocks) GTEST_SKIP() << "without end blocks a volume's end tells nothing";
+  mkrar::Options options;
+  options.format = GetParam().format;
+  options.naming = GetParam().naming;
+  options.volumeSize = 40'000;
+  mkrar::Item second = FileItem("second.txt", "disk 2");
+  second.beginsVolume = true;
+  const auto volumes =
+      Write(dir / GetParam().firstName, {PatternItem("first.bin", 5000), second}, options);
+  ASSERT_EQ(volumes.size(), 2u);
+  const ArchiveRun whole = RunArchive(volumes.front(), dir / "out");
+  ASSERT_EQ(whole.files.size(), 2u);
+  ASSERT_EQ(whole.files[1].volume, volumes[1]) << "the second file begins the second volume";
+  ASSERT_EQ(whole.endCode, ERAR_END_ARCHIVE);
+
+  fs::remove(volumes[1]);
+  fs::remove_all(dir / "out");
+  const ArchiveRun run = RunArchive(volumes.front(), dir / "out");
+  ASSERT_EQ(run.files.size(), 1u);
+  EXPECT_EQ(run.files[0].name, "first.bin");
+  EXPECT_EQ(run.files[0].code, 0);
+  EXPECT_EQ(run.endCode, ERAR_EOPEN);
+  ASSERT_FALSE(run.volumes.empty());
+  EXPECT_EQ(run.volumes[0].name, volumes[1]);
+  EXPECT_EQ(run.volumes[0].mode, RAR_VOL_ASK);
+  EXPECT_EQ(ListTree(dir / "out"), std::vector<std::string>{"first.bin"});
+  EXPECT_EQ(ReadFile(dir / "out/first.bin"), PatternData(5000));
+}
+
 TEST_P(VolumeSetTest, VolumeProvidedWhenAskedIsRead) {
   const auto volumes = WriteSet(dir / GetParam().firstName);
   // The callback plays the user who inserts the missing disk.

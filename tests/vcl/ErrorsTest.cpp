@@ -51,10 +51,7 @@ TEST(Application, UncaughtErrorsOfAHandlerShowTheErrorBoxAndTheProgramGoesOn) {
   for (const auto& [message, shown] : cases) {
     SeenBox seen;
     AnswerNextBox(seen);
-    bool after = false;
     Application->Dispatch([&] { throw Exception(message); });
-    after = true;
-    EXPECT_TRUE(after);
     EXPECT_EQ(seen.text, shown);
     EXPECT_EQ(seen.title, Application->Title());
     EXPECT_EQ(seen.icon, QMessageBox::Critical);

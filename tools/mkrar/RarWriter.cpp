@@ -350,12 +350,18 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
   auto endVolume = [&](bool more) {
     if (!rar4 || options.endBlock) out.Write(Headers::End(more));
   };
+  auto nextVolume = [&] {
+    endVolume(true);
+    names.push_back(NextVolumeName(names.back(), options.naming));
+    startVolume();
+  };
   startVolume();
   if (!options.comment.empty()) out.Write(Headers::Comment(options.comment));
   const std::uint64_t endSize = Headers::End(true).size();
   std::vector<std::uint8_t> buffer(kChunk);
 
   for (const Item& item : items) {
+    if (multi && item.beginsVolume) nextVolume();
     const Contents contents{item, rar4 && item.kind == Item::Kind::Symlink};
     const std::uint64_t total = contents.Size();
     Part whole{&item, 0, total, false, false};
@@ -373,9 +379,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
         const std::uint64_t room = used < options.volumeSize ? options.volumeSize - used : 0;
         const bool fresh = out.written() <= Headers::Signature().size() + 32;
         if (room == 0 && !fresh && (total > offset || total == 0)) {
-          endVolume(true);
-          names.push_back(NextVolumeName(names.back(), options.naming));
-          startVolume();
+          nextVolume();
           continue;
         }
         part.length = std::min(part.length, std::max<std::uint64_t>(room, 1));

@@ -44,6 +44,7 @@ struct Item {
   bool wrongBlake2sp = false;                // RAR 5 with a hash: write a wrong one
   bool markEncrypted = false;                // flag the entry as encrypted (data stays plain)
   std::optional<PackedData> packed;          // File: already packed contents
+  bool beginsVolume = false;  // in a volume set: the item's header opens a new volume
 
   std::uint64_t DataSize() const;
   // Copies `count` bytes of the contents from `offset` into `out`.
