@@ -8,7 +8,8 @@ namespace {
 using ReleaseInformationEndToEnd = EndToEndTest;
 
 std::string WindowPixels(unsigned long window, const std::filesystem::path& file) {
-  std::system(("import -window " + std::to_string(window) + " rgb:" + file.string()).c_str());
+  std::system(
+      ("import -window " + std::to_string(window) + " -depth 8 rgb:" + file.string()).c_str());
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
