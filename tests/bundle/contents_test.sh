@@ -52,8 +52,7 @@ for elf in "${elves[@]}"; do
   done < <(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 done
 
-# The system's file of each shipped library and font, and the packages that own them: one dpkg
-# call asks for both forms of each path (a merged /usr has /lib and /usr/lib).
+# The system's file of each shipped library and font, and the package that owns it.
 declare -A origin_of
 for library in "$bundle"/lib/*; do
   name=$(basename "$library")
@@ -62,17 +61,13 @@ for library in "$bundle"/lib/*; do
     fail "lib/$name is shipped but no binary needs it"
   path=$(system_library_path "$name")
   [ -n "$path" ] || path=$(find /usr/lib/x86_64-linux-gnu -maxdepth 2 -name "$name" -print -quit)
-  origin_of[lib/$name]=${path#/usr}
+  origin_of[lib/$name]=$path
 done
 for font in "$bundle"/fonts/*; do
-  path=$(fc-list --format '%{file}\n' | grep -m 1 "/$(basename "$font")\$")
-  origin_of[fonts/$(basename "$font")]=${path#/usr}
+  origin_of[fonts/$(basename "$font")]=$(fc-list --format '%{file}\n' | grep -m 1 "/$(basename "$font")\$")
 done
 declare -A package_at
-while IFS=' ' read -r package path; do
-  package_at[${path#/usr}]=${package%%[:,]*}
-done < <(for path in "${origin_of[@]}"; do echo "$path" "/usr$path"; done | xargs dpkg -S 2>/dev/null |
-  sed 's/: / /')
+while read -r path package; do package_at[$path]=$package; done < <(packages_of "${origin_of[@]}")
 for shipped in "${!origin_of[@]}"; do
   package=${package_at[${origin_of[$shipped]}]:-}
   if [ -z "$package" ]; then

@@ -22,23 +22,25 @@ apt_mirror() {  # suite
 # The Debian packages of this machine that hold the libraries named in the bundle's list of
 # the system's libraries.
 system_packages() {  # system-libraries.txt
-  local name path
-  list_names "$1" | while read -r name; do
+  local name path paths=()
+  while read -r name; do
     path=$(system_library_path "$name")
-    [ -n "$path" ] && package_of "$path"
-  done | sort -u
+    [ -n "$path" ] && paths+=("$path")
+  done < <(list_names "$1")
+  packages_of "${paths[@]}" | cut -d' ' -f2 | sort -u
 }
 
-# Makes the root in $1 unless it is there already; prints why and fails when it cannot. The
-# root is written beside its final name and moved there once complete, so that a run cut
-# short is not taken for a root.
+# Makes the root in $1 unless it is there already with the same packages; prints why and fails
+# when it cannot. The root is written beside its final name and moved there once complete, so
+# that a run cut short is not taken for a root.
 make_minimal_root() {  # root system-libraries.txt
   local root=$1 mirror packages
-  [ -x "$root/bin/sh" ] && return 0
+  packages=$(system_packages "$2" | paste -sd,)
+  [ -x "$root/bin/sh" ] && [ "$(cat "$root/etc/bundle-test-packages" 2>/dev/null)" = "$packages" ] &&
+    return 0
   if [ "$(id -u)" -ne 0 ]; then echo "not root: debootstrap and chroot need root"; return 1; fi
   command -v debootstrap >/dev/null || { echo "debootstrap is not installed"; return 1; }
   mirror=$(apt_mirror bookworm) || { echo "no bookworm mirror in the apt configuration"; return 1; }
-  packages=$(system_packages "$2" | paste -sd,)
   rm -rf "$root.partial"
   if ! timeout 900 debootstrap --variant=minbase --include="$packages" bookworm "$root.partial" \
     "$mirror" >"$root.log" 2>&1; then
@@ -46,6 +48,8 @@ make_minimal_root() {  # root system-libraries.txt
     echo "debootstrap failed (log: $root.log)"
     return 1
   fi
-  rm -rf "$root.partial/var/cache/apt/archives"/*.deb
+  rm -f "$root.partial/var/cache/apt/archives"/*.deb
+  echo "$packages" >"$root.partial/etc/bundle-test-packages"
+  rm -rf "$root"
   mv "$root.partial" "$root"
 }

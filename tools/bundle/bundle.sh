@@ -111,8 +111,11 @@ for elf in "$work"/lib/*; do patchelf --set-rpath '$ORIGIN' "$elf"; done
 patchelf --set-rpath '$ORIGIN/../../lib' "$work"/plugins/platforms/libqxcb.so
 
 # The copyright file of each package that a shipped file comes from.
+declare -A package_of=()
+while read -r origin package; do package_of[$origin]=$package; done < <(packages_of "${origins[@]}")
 for origin in "${origins[@]}"; do
-  package=$(package_of "$origin") || { echo "bundle: no package owns $origin" >&2; exit 1; }
+  package=${package_of[$origin]:-}
+  [ -n "$package" ] || { echo "bundle: no package owns $origin" >&2; exit 1; }
   copyright="/usr/share/doc/$package/copyright"
   [ -f "$copyright" ] || { echo "bundle: $copyright is missing" >&2; exit 1; }
   cp -L "$copyright" "$work/LICENSES/$package.txt"

@@ -8,16 +8,25 @@ system_library_path() {  # soname
   awk -v name="$1" '$1 == name && /x86-64/ { print $NF; exit }' <<<"$system_library_cache"
 }
 
-# The Debian package that installed a file. dpkg knows a file by the path it installed, which
-# on a merged /usr may be the /lib or the /usr/lib form.
-package_of() {  # path
-  local path real
-  [ -n "$1" ] || return 1
-  real=$(readlink -f "$1")
-  for path in "$1" "$real" "${real#/usr}" "/usr$real"; do
-    dpkg -S "$path" 2>/dev/null | sed -n '1{s/:.*//;s/,.*//;p}' | grep . && return 0
+# The Debian package of each file: prints "path package" for each path that a package owns.
+# dpkg knows a file by the path it installed, which on a merged /usr may be the /lib or the
+# /usr/lib form, so one dpkg call asks for both forms of each.
+packages_of() {  # path...
+  local path key package owned
+  local -A key_of=() package_at=()
+  for path; do
+    key=$(readlink -f "$path")
+    key_of[$path]=${key#/usr}
   done
-  return 1
+  while read -r package owned; do
+    package_at[${owned#/usr}]=${package%%[:,]*}
+  done < <(for key in "${key_of[@]}"; do echo "$key" "/usr$key"; done | xargs dpkg -S 2>/dev/null |
+    sed -n 's/^\([^ ]*\): \(\/.*\)/\1 \2/p')
+  for path; do
+    package=${package_at[${key_of[$path]}]:-}
+    [ -n "$package" ] && echo "$path $package"
+  done
+  return 0
 }
 
 # The names in a list file: one a line, without comments and blank lines.
