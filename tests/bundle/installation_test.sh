@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The bundle needs nothing from outside: it runs a whole installation of the sample release,
-# and one of a RAR 5 compressed archive, inside a minimal Debian 12 root that has only the
+# and one of a RAR 5 compressed archive (as a Wayland session would start it), inside a minimal Debian 12 root that has only the
 # system's libraries, on an Xvfb of its own, with an empty environment but for the display.
 # The window must paint, the installed files must match, and every library the loader maps
 # must come from the bundle, unless it is one of the system's or a library that one of the
@@ -54,9 +54,9 @@ cp "$XAUTHORITY" "$host_dir/xauthority"
 # Starts the installer of a release folder (a path as seen by the installer) in the
 # background, with the loader's log in that folder. Inside the root it runs in a mount
 # namespace of its own, so that its /proc goes away with it, whatever happens to the test.
-start_installer() {  # release
+start_installer() {  # release [NAME=VALUE...]
   local environment=(DISPLAY="$DISPLAY" XAUTHORITY="$inside/xauthority" HOME="$inside" PATH=/usr/bin:/bin
-    LD_DEBUG=libs,files LD_DEBUG_OUTPUT="$1/loader")
+    LD_DEBUG=libs,files LD_DEBUG_OUTPUT="$1/loader" "${@:2}")
   if [ -n "$root" ]; then
     unshare --mount-proc="$root/proc" --kill-child chroot "$root" \
       /usr/bin/env -i "${environment[@]}" /bin/sh -c "cd '$1' && exec ./install" \
@@ -122,9 +122,9 @@ check_loader_log() {  # release (as seen by the installer) name
 
 # A whole installation through the window: the Install link, the Install button into the
 # release's own folder, then the Exit link once every expected file is in place.
-install_release() {  # release name check-files
+install_release() {  # release name check-files [NAME=VALUE...]
   local release=$1 name=$2 window
-  start_installer "$release"
+  start_installer "$release" "${@:4}"
   if ! window=$(window_of_installer); then
     fail "$name: no installer window; its output: $(tail -n 20 "$host_dir/$name.out")"
     return
@@ -186,7 +186,8 @@ if [ -f "$fixtures/rar5_compressed.rar" ]; then
   rm -f "$host_dir"/rar5/disk1.*
   cp "$fixtures/rar5_compressed.rar" "$host_dir/rar5/"
   printf '[TITLE]\r\nRAR 5\r\n[DESCRIPTION]\r\n[FILENAME]\r\nrar5_compressed.rar\r\n' >"$host_dir/rar5/install.ini"
-  install_release "$inside/rar5" rar5 rar5_installed
+  # As a Wayland desktop starts it, with XWayland's display: Qt falls back to xcb.
+  install_release "$inside/rar5" rar5 rar5_installed XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0
 else
   echo "NOTE: $fixtures/rar5_compressed.rar is absent; the RAR 5 installation is skipped"
 fi
