@@ -42,8 +42,10 @@ make_minimal_root() {  # root system-libraries.txt
   command -v debootstrap >/dev/null || { echo "debootstrap is not installed"; return 1; }
   mirror=$(apt_mirror bookworm) || { echo "no bookworm mirror in the apt configuration"; return 1; }
   rm -rf "$root.partial"
-  if ! timeout 900 debootstrap --variant=minbase --include="$packages" bookworm "$root.partial" \
-    "$mirror" >"$root.log" 2>&1; then
+  # In a mount namespace of its own, so that the file systems debootstrap mounts in the root
+  # go away with it, also when it fails or is stopped.
+  if ! timeout 600 unshare --mount --kill-child debootstrap --variant=minbase --include="$packages" \
+    bookworm "$root.partial" "$mirror" >"$root.log" 2>&1; then
     rm -rf "$root.partial"
     echo "debootstrap failed (log: $root.log)"
     return 1
