@@ -37,6 +37,8 @@ is_system() {
   return 1
 }
 
+is_elf() { [ -f "$1" ] && [ "$(head -c 4 "$1" | tr -d '\0')" = $'\x7fELF' ]; }
+
 work="$output.partial"
 rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
@@ -63,7 +65,7 @@ while read -r name; do
   ship_library "$name" "$path"
 done < <(list loaded-at-run-time.txt)
 for elf in "$work"/* "$work"/plugins/platforms/*; do
-  [ -f "$elf" ] && head -c 4 "$elf" | grep -q $'^\x7fELF' && pending+=("$elf")
+  is_elf "$elf" && pending+=("$elf")
 done
 origins+=("$qt_plugins/platforms/libqxcb.so")
 
@@ -100,12 +102,10 @@ done < <(list fonts.txt)
 # The run paths: the top-level binaries find lib/, every library finds its neighbours, the
 # plugin finds lib/ two folders up.
 for elf in "$work"/* "$work"/lib/* "$work"/plugins/platforms/*; do
-  [ -f "$elf" ] && head -c 4 "$elf" | grep -q $'^\x7fELF' || continue
-  strip --strip-unneeded "$elf"
+  is_elf "$elf" && strip --strip-unneeded "$elf"
 done
 for elf in "$work"/*; do
-  [ -f "$elf" ] && head -c 4 "$elf" | grep -q $'^\x7fELF' || continue
-  patchelf --set-rpath '$ORIGIN:$ORIGIN/lib' "$elf"
+  is_elf "$elf" && patchelf --set-rpath '$ORIGIN:$ORIGIN/lib' "$elf"
 done
 for elf in "$work"/lib/*; do patchelf --set-rpath '$ORIGIN' "$elf"; done
 patchelf --set-rpath '$ORIGIN/../../lib' "$work"/plugins/platforms/libqxcb.so
