@@ -80,8 +80,9 @@ for name in "${loaded_at_run_time[@]}"; do
   [ -f "$bundle/lib/$name" ] || fail "$name, opened at run time, is not shipped"
 done
 
-plugins=$(cd "$bundle/plugins" && find . -type f | sort | tr '\n' ' ')
-[ "$plugins" = "./platforms/libqxcb.so " ] || fail "Qt plugins beyond the xcb platform: $plugins"
+shipped_plugins=$(cd "$bundle/plugins" && find . -type f | sed 's#^\./##' | sort)
+[ "$shipped_plugins" = "$(list_names "$tools/qt-plugins.txt" | sort)" ] ||
+  fail "the Qt plugins are not those of qt-plugins.txt: $(echo $shipped_plugins)"
 grep -qs '^Plugins = plugins$' "$bundle/qt.conf" || fail "qt.conf does not point Qt at plugins/"
 grep -qs '<dir prefix="relative">fonts</dir>' "$bundle/fonts.conf" ||
   fail "fonts.conf does not point at fonts/"

@@ -117,7 +117,11 @@ check_loader_log() {  # release (as seen by the installer) name
       print base " from " path " (asked by " by ")"
     }' <<<"$log" | sort -u) || { fail "$2: the loader log could not be read"; return; }
   [ -z "$violations" ] || fail "$2: libraries from outside the bundle: $violations"
-  grep -q "libqxcb.so" <<<"$log" || fail "$2: the xcb platform plugin was not loaded"
+  local plugin
+  while read -r plugin; do
+    grep -q "file=$1/plugins/$plugin \[0\];  generating link map" <<<"$log" ||
+      fail "$2: the bundle's Qt plugin $plugin was not loaded"
+  done < <(list_names "$tools/qt-plugins.txt")
 }
 
 # A whole installation through the window: the Install link, the Install button into the

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Writes a release folder that runs on a desktop Linux machine without our build packages:
-# the given release files, every shared library they need beyond the system's (found by
-# walking the NEEDED entries of each shipped binary, and of the libraries in
-# loaded-at-run-time.txt), Qt's xcb platform plugin, the forms' fonts with a fontconfig file,
-# and the Debian copyright file of every package that a shipped file comes from.
+# the given release files, the Qt plugins of qt-plugins.txt, every shared library they need
+# beyond the system's (found by walking the NEEDED entries of each shipped binary, and of the
+# libraries in loaded-at-run-time.txt), the forms' fonts with a fontconfig file, and the
+# Debian copyright file of every package that a shipped file comes from.
 #
 #   bundle.sh --output DIR --qt-plugins DIR FILE...
 #
@@ -42,14 +42,18 @@ is_elf() { [ -f "$1" ] && [ "$(head -c 4 "$1" | tr -d '\0')" = $'\x7fELF' ]; }
 work="$output.partial"
 rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/lib" "$work/plugins/platforms" "$work/fonts" "$work/LICENSES"
+mkdir -p "$work/lib" "$work/fonts" "$work/LICENSES"
 
 cp -L "${files[@]}" "$work/"
-cp -L "$qt_plugins/platforms/libqxcb.so" "$work/plugins/platforms/"
 cp "$here/qt.conf" "$here/fonts.conf" "$work/"
 
 # Every file taken from the system, for the licence texts.
 origins=()
+while read -r plugin; do
+  mkdir -p "$work/plugins/$(dirname "$plugin")"
+  cp -L "$qt_plugins/$plugin" "$work/plugins/$plugin"
+  origins+=("$qt_plugins/$plugin")
+done < <(list qt-plugins.txt)
 
 ship_library() {  # name path
   [ -e "$work/lib/$1" ] && return 0
@@ -64,10 +68,9 @@ while read -r name; do
   [ -n "$path" ] || { echo "bundle: $name (opened at run time) is not installed" >&2; exit 1; }
   ship_library "$name" "$path"
 done < <(list loaded-at-run-time.txt)
-for elf in "$work"/* "$work"/plugins/platforms/*; do
+for elf in "$work"/* "$work"/plugins/*/*; do
   is_elf "$elf" && pending+=("$elf")
 done
-origins+=("$qt_plugins/platforms/libqxcb.so")
 
 # Walk the NEEDED entries: each name that is neither the system's nor shipped at the top is
 # resolved where the system's loader finds it for that binary (ldd) and shipped in lib/.
@@ -100,15 +103,15 @@ done < <(list fonts.txt)
 
 # Strip first: patchelf's rewritten headers do not always survive a later strip.
 # The run paths: the top-level binaries find lib/, every library finds its neighbours, the
-# plugin finds lib/ two folders up.
-for elf in "$work"/* "$work"/lib/* "$work"/plugins/platforms/*; do
+# plugins find lib/ two folders up.
+for elf in "$work"/* "$work"/lib/* "$work"/plugins/*/*; do
   is_elf "$elf" && strip --strip-unneeded "$elf"
 done
 for elf in "$work"/*; do
   is_elf "$elf" && patchelf --set-rpath '$ORIGIN:$ORIGIN/lib' "$elf"
 done
 for elf in "$work"/lib/*; do patchelf --set-rpath '$ORIGIN' "$elf"; done
-patchelf --set-rpath '$ORIGIN/../../lib' "$work"/plugins/platforms/libqxcb.so
+for elf in "$work"/plugins/*/*; do patchelf --set-rpath '$ORIGIN/../../lib' "$elf"; done
 
 # The copyright file of each package that a shipped file comes from.
 declare -A package_of=()
