@@ -12,7 +12,8 @@ source .ci/setup.sh
 ensure_packages
 build_project
 if [ "${1:-}" = --bundle ]; then
-  echo "The bundle: build/bundle/ ($(du -sh build/bundle | cut -f1)); start it from its own folder: cd build/bundle && ./install"
+  echo "The bundle: build/bundle/ ($(du -sh build/bundle | cut -f1))."
+  echo "Start it from its own folder: cd build/bundle && ./install"
   exit 0
 fi
 cd build/release

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bundle needs nothing from outside: it runs a whole installation of the sample release,
-# and one of a RAR 5 compressed archive (as a Wayland session would start it), inside a minimal Debian 12 root that has only the
-# system's libraries, on an Xvfb of its own, with an empty environment but for the display.
+# and one of a RAR 5 compressed archive (started as a Wayland session would), inside a
+# minimal Debian 12 root that has only the system's libraries, on an Xvfb of its own, with an
+# empty environment but for the display.
 # The window must paint, the installed files must match, and every library the loader maps
 # must come from the bundle, unless it is one of the system's or a library that one of the
 # system's own libraries needs. Where no such root can be made (not root, no mirror), the test
@@ -55,8 +56,8 @@ cp "$XAUTHORITY" "$host_dir/xauthority"
 # background, with the loader's log in that folder. Inside the root it runs in a mount
 # namespace of its own, so that its /proc goes away with it, whatever happens to the test.
 start_installer() {  # release [NAME=VALUE...]
-  local environment=(DISPLAY="$DISPLAY" XAUTHORITY="$inside/xauthority" HOME="$inside" PATH=/usr/bin:/bin
-    LD_DEBUG=libs,files LD_DEBUG_OUTPUT="$1/loader" "${@:2}")
+  local environment=(DISPLAY="$DISPLAY" XAUTHORITY="$inside/xauthority" HOME="$inside"
+    PATH=/usr/bin:/bin LD_DEBUG=libs,files LD_DEBUG_OUTPUT="$1/loader" "${@:2}")
   if [ -n "$root" ]; then
     unshare --mount-proc="$root/proc" --kill-child chroot "$root" \
       /usr/bin/env -i "${environment[@]}" /bin/sh -c "cd '$1' && exec ./install" \
@@ -83,7 +84,8 @@ click() {  # window x y, in the window's own coordinates
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
 }
 
-# The artwork has many colours (the screenshot stays in the current folder); an unpainted or black window has one or two.
+# The artwork has many colours; an unpainted or black window has one or two. The screenshot
+# stays in the current folder.
 check_painted() {  # window name
   local colours
   eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -189,7 +191,8 @@ if [ -f "$fixtures/rar5_compressed.rar" ]; then
   cp -a "$bundle" "$host_dir/rar5"
   rm -f "$host_dir"/rar5/disk1.*
   cp "$fixtures/rar5_compressed.rar" "$host_dir/rar5/"
-  printf '[TITLE]\r\nRAR 5\r\n[DESCRIPTION]\r\n[FILENAME]\r\nrar5_compressed.rar\r\n' >"$host_dir/rar5/install.ini"
+  printf '%s\r\n' '[TITLE]' 'RAR 5' '[DESCRIPTION]' '[FILENAME]' rar5_compressed.rar \
+    >"$host_dir/rar5/install.ini"
   # As a Wayland desktop starts it, with XWayland's display: Qt falls back to xcb.
   install_release "$inside/rar5" rar5 rar5_installed XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0
 else

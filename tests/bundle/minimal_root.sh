@@ -1,5 +1,6 @@
-# Sourced by the bundle tests after tools/bundle/packages.sh: a minimal Debian 12 root file system with only the system's
-# libraries that the bundle leaves out, made once per build folder.
+# Sourced by the bundle tests after tools/bundle/packages.sh: a minimal Debian 12 root file
+# system with only the system's libraries that the bundle leaves out, made once per build
+# folder.
 
 # The first Debian package mirror of this machine's apt configuration that serves the suite.
 apt_mirror() {  # suite
