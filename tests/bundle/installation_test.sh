@@ -27,7 +27,8 @@ fail() {
 }
 
 # Where the releases are run: / inside the root, or a folder of this machine.
-if reason=$(make_minimal_root "$root" "$tools/system-libraries.txt"); then
+if reason=$(make_minimal_root "$root" "$tools/system-libraries.txt") &&
+  reason=$(unshare --mount-proc="$root/proc" --kill-child chroot "$root" /bin/true 2>&1); then
   echo "Running in the minimal Debian 12 root $root"
   top=$root
   inside=/bundle-test
