@@ -3,12 +3,19 @@
 # folder build/release/, as a user would double-click it. Without a display it runs the
 # installer on an Xvfb of its own through a whole installation (Install link, Install
 # button, Exit link) and saves a screenshot of each page in build/release/.
+# With --bundle it only builds and reports build/bundle/, the release folder that carries its
+# own libraries, plugin and fonts, ready to copy to another machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source .ci/setup.sh
 
 ensure_packages
 build_project
+if [ "${1:-}" = --bundle ]; then
+  echo "The bundle: build/bundle/ ($(du -sh build/bundle | cut -f1))."
+  echo "Start it from its own folder: cd build/bundle && ./install"
+  exit 0
+fi
 cd build/release
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
