@@ -262,7 +262,7 @@ DecodeResult Rar20Decoder::State::DecodeAudio(BitReader& bits, std::uint64_t lim
     if (symbol < 0) return DecodeResult::BadData;
     if (symbol == 256) return ReadTables(bits);
     window.Put(predictors[channel].Decode(static_cast<std::uint32_t>(symbol), channelDelta));
-    if (++channel == channels) channel = 0;
+    if (++channel >= channels) channel = 0;
   }
   return DecodeResult::Ok;
 }
