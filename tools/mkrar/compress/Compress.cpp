@@ -32,12 +32,15 @@ void Compress(std::vector<Item>& items, const Compression& compression) {
     throw WriteError("multimedia mode takes RAR 2.0 and 1 to 4 channels");
   std::unique_ptr<compress::BlockStream> stream;
   for (Item& item : items) {
-    if (item.kind != Item::Kind::File || item.DataSize() == 0) continue;
+    if (item.kind != Item::Kind::File) continue;
     const bool continues = compression.solid && stream != nullptr;
+    // An empty file has no stream of its own to start; within a solid one it is a member
+    // with no packed data, since decoders keep the stream going across compressed entries.
+    if (item.DataSize() == 0 && !continues) continue;
     if (!continues) stream = NewStream(compression);
     const std::string data = Contents(item);
     PackedData packed;
-    packed.bytes = stream->PackFile(data);
+    if (!data.empty()) packed.bytes = stream->PackFile(data);
     packed.unpackedSize = data.size();
     packed.crc = static_cast<std::uint32_t>(
         crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));

@@ -18,7 +18,8 @@ struct Compression {
   bool solid = false;          // one stream through all files, in order
 };
 
-// Gives every non-empty file item packed contents (Item::packed); empty files stay stored.
+// Gives file items packed contents (Item::packed); empty files stay stored unless they come
+// within a solid stream.
 // The output depends on nothing but the contents and `compression`. Throws WriteError on
 // options that do not fit together.
 void Compress(std::vector<Item>& items, const Compression& compression);
