@@ -39,6 +39,12 @@ Match MatchFinder::Longest(std::size_t pos, unsigned maxLength) const {
     for (unsigned tries = 0; candidate >= 0 && tries < maxChain_; ++tries) {
       const auto distance = static_cast<std::uint64_t>(static_cast<std::int64_t>(pos) - candidate);
       if (distance > maxDistance_) break;
+      // Only a candidate that also matches the byte after the best length so far can win.
+      const std::size_t next = pos + best.length;
+      if (best.length > 0 && (next >= data_.size() || data_[next] != data_[next - distance])) {
+        candidate = chain_[static_cast<std::size_t>(candidate) & windowMask_];
+        continue;
+      }
       const unsigned length = LengthAt(pos, static_cast<std::uint32_t>(distance), maxLength);
       if (length > best.length) {
         best = {length, static_cast<std::uint32_t>(distance)};
