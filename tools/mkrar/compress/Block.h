@@ -19,7 +19,6 @@ class Block {
   void Symbol(unsigned code, unsigned symbol);
   void Bits(std::uint32_t value, unsigned count);
   std::size_t SymbolCount() const { return symbols_; }
-  bool Empty() const { return ops_.empty(); }
 
   // Length-limited codes for the symbols so far; `mustCode` lists, per code, symbols that get
   // a code even when unused (a later block switch needs them).
