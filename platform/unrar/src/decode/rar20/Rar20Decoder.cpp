@@ -204,9 +204,10 @@ DecodeResult Rar20Decoder::State::Step(BitReader& bits, std::uint64_t limit,
 
 DecodeResult Rar20Decoder::State::DecodeLz(BitReader& bits, std::uint64_t limit,
                                            std::uint64_t fileEnd) {
+  // Every pass but a table read (which checks for itself) puts out at least one byte, so the
+  // loop ends by the limit even on bits past the end of the data; the caller checks for those
+  // once at the end.
   while (window.Position() < limit) {
-    // Every symbol consumes bits, so damaged data ends here at the latest.
-    if (bits.Overrun()) return DecodeResult::BadData;
     const int symbol = main.Decode(bits);
     if (symbol < 256) {
       if (symbol < 0) return DecodeResult::BadData;
@@ -256,8 +257,8 @@ DecodeResult Rar20Decoder::State::DecodeLz(BitReader& bits, std::uint64_t limit,
 }
 
 DecodeResult Rar20Decoder::State::DecodeAudio(BitReader& bits, std::uint64_t limit) {
+  // Bounded by the limit as DecodeLz is.
   while (window.Position() < limit) {
-    if (bits.Overrun()) return DecodeResult::BadData;
     const int symbol = audio[channel].Decode(bits);
     if (symbol < 0) return DecodeResult::BadData;
     if (symbol == 256) return ReadTables(bits);
