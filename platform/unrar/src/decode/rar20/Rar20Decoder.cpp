@@ -83,8 +83,10 @@ struct Rar20Decoder::State {
   void StartStream();
   DecodeResult ReadTables(BitReader& bits);
   DecodeResult Step(BitReader& bits, std::uint64_t limit, std::uint64_t fileEnd);
-  DecodeResult DecodeLz(BitReader& bits, std::uint64_t limit, std::uint64_t fileEnd);
-  DecodeResult DecodeAudio(BitReader& bits, std::uint64_t limit);
+  // How a block decoder's run ended: at the limit, at the end of its block, or on damage.
+  enum class BlockEnd { Limit, NewTables, BadData };
+  BlockEnd DecodeLz(BitReader& reader, std::uint64_t limit, std::uint64_t fileEnd);
+  BlockEnd DecodeAudio(BitReader& reader, std::uint64_t limit);
 };
 
 Rar20Decoder::Rar20Decoder() : state_(std::make_unique<State>()) {}
@@ -192,25 +194,28 @@ DecodeResult Rar20Decoder::State::ReadTables(BitReader& bits) {
 
 DecodeResult Rar20Decoder::State::Step(BitReader& bits, std::uint64_t limit,
                                        std::uint64_t fileEnd) {
-  // Each block decoder returns at its end (after reading the next block's codes) or at the
-  // limit.
+  // Each block decoder returns at the limit, or at its block's end for the next table read.
   while (window.Position() < limit) {
-    const DecodeResult result =
-        audioMode ? DecodeAudio(bits, limit) : DecodeLz(bits, limit, fileEnd);
-    if (result != DecodeResult::Ok) return result;
+    const BlockEnd end = audioMode ? DecodeAudio(bits, limit) : DecodeLz(bits, limit, fileEnd);
+    if (end == BlockEnd::BadData) return DecodeResult::BadData;
+    if (end == BlockEnd::NewTables) {
+      const DecodeResult result = ReadTables(bits);
+      if (result != DecodeResult::Ok) return result;
+    }
   }
   return bits.Overrun() ? DecodeResult::BadData : DecodeResult::Ok;
 }
 
-DecodeResult Rar20Decoder::State::DecodeLz(BitReader& bits, std::uint64_t limit,
-                                           std::uint64_t fileEnd) {
+Rar20Decoder::State::BlockEnd Rar20Decoder::State::DecodeLz(BitReader& reader, std::uint64_t limit,
+                                                            std::uint64_t fileEnd) {
+  BitCursor bits(reader);
   // Every pass but a table read (which checks for itself) puts out at least one byte, so the
   // loop ends by the limit even on bits past the end of the data; the caller checks for those
   // once at the end.
   while (window.Position() < limit) {
     const int symbol = main.Decode(bits);
     if (symbol < 256) {
-      if (symbol < 0) return DecodeResult::BadData;
+      if (symbol < 0) return BlockEnd::BadData;
       window.Put(static_cast<std::uint8_t>(symbol));
       continue;
     }
@@ -220,20 +225,20 @@ DecodeResult Rar20Decoder::State::DecodeLz(BitReader& bits, std::uint64_t limit,
       const Slot lengthSlot = kLengthSlots[static_cast<std::size_t>(symbol - kFirstLongMatch)];
       matchLength = lengthSlot.base + bits.Read(lengthSlot.extraBits) + 3;
       const int distanceSymbol = distance.Decode(bits);
-      if (distanceSymbol < 0) return DecodeResult::BadData;
+      if (distanceSymbol < 0) return BlockEnd::BadData;
       const Slot distanceSlot = kDistanceSlots[static_cast<std::size_t>(distanceSymbol)];
       offset = distanceSlot.base + bits.Read(distanceSlot.extraBits) + 1;
       if (offset >= 0x2000) ++matchLength;
       if (offset >= 0x40000) ++matchLength;
     } else if (symbol >= kFirstShortMatch) {
-      if (symbol == kEndOfBlock) return ReadTables(bits);
+      if (symbol == kEndOfBlock) return BlockEnd::NewTables;
       const Slot slot = kShortSlots[static_cast<std::size_t>(symbol - kFirstShortMatch)];
       offset = slot.base + bits.Read(slot.extraBits) + 1;
       matchLength = 2;
     } else if (symbol >= kFirstRecentOffset) {
       offset = recentOffsets[(recentIndex - static_cast<std::uint32_t>(symbol - 256)) & 3];
       const int lengthSymbol = length.Decode(bits);
-      if (lengthSymbol < 0) return DecodeResult::BadData;
+      if (lengthSymbol < 0) return BlockEnd::BadData;
       const Slot slot = kLengthSlots[static_cast<std::size_t>(lengthSymbol)];
       matchLength = slot.base + bits.Read(slot.extraBits) + 2;
       if (offset >= 0x101) ++matchLength;
@@ -245,7 +250,7 @@ DecodeResult Rar20Decoder::State::DecodeLz(BitReader& bits, std::uint64_t limit,
       matchLength = lastLength;
     }
     // No encoder refers to the byte being written, or further back than the window.
-    if (offset == 0 || offset > kWindowSize) return DecodeResult::BadData;
+    if (offset == 0 || offset > kWindowSize) return BlockEnd::BadData;
     recentOffsets[recentIndex++ & 3] = offset;
     lastOffset = offset;
     lastLength = matchLength;
@@ -253,19 +258,21 @@ DecodeResult Rar20Decoder::State::DecodeLz(BitReader& bits, std::uint64_t limit,
     window.CopyMatch(offset,
                      static_cast<std::uint32_t>(std::min<std::uint64_t>(matchLength, room)));
   }
-  return DecodeResult::Ok;
+  return BlockEnd::Limit;
 }
 
-DecodeResult Rar20Decoder::State::DecodeAudio(BitReader& bits, std::uint64_t limit) {
+Rar20Decoder::State::BlockEnd Rar20Decoder::State::DecodeAudio(BitReader& reader,
+                                                               std::uint64_t limit) {
+  BitCursor bits(reader);
   // Bounded by the limit as DecodeLz is.
   while (window.Position() < limit) {
     const int symbol = audio[channel].Decode(bits);
-    if (symbol < 0) return DecodeResult::BadData;
-    if (symbol == 256) return ReadTables(bits);
+    if (symbol < 0) return BlockEnd::BadData;
+    if (symbol == 256) return BlockEnd::NewTables;
     window.Put(predictors[channel].Decode(static_cast<std::uint32_t>(symbol), channelDelta));
     if (++channel >= channels) channel = 0;
   }
-  return DecodeResult::Ok;
+  return BlockEnd::Limit;
 }
 
 }  // namespace unrar::rar4
