@@ -8,6 +8,7 @@
 
 #include "ArchiveRun.h"
 #include "OldFixtures.h"
+#include "Rar4Blocks.h"
 #include "TestSupport.h"
 
 namespace {
@@ -17,32 +18,6 @@ using old_methods_test::OldFixture;
 
 constexpr int kBadData = 12;
 constexpr int kReadError = 18;
-
-struct Block {
-  std::size_t start;
-  std::size_t dataStart;  // end of the header
-  std::size_t end;
-};
-
-// The blocks of a RAR 4 volume after its marker.
-std::vector<Block> Blocks(const std::vector<std::uint8_t>& volume) {
-  std::vector<Block> blocks;
-  std::size_t at = 7;
-  while (at + 7 <= volume.size()) {
-    const auto u16 = [&](std::size_t i) { return volume[i] | volume[i + 1] << 8; };
-    const std::size_t flags = u16(at + 3);
-    const std::size_t headerSize = u16(at + 5);
-    std::size_t dataSize = 0;
-    if ((flags & 0x8000) && at + 11 <= volume.size()) {
-      dataSize = volume[at + 7] | volume[at + 8] << 8 | volume[at + 9] << 16 |
-                 std::size_t{volume[at + 10]} << 24;
-    }
-    if (headerSize < 7) break;
-    blocks.push_back({at, at + headerSize, at + headerSize + dataSize});
-    at += headerSize + dataSize;
-  }
-  return blocks;
-}
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -94,7 +69,7 @@ TEST_P(DamagedOldArchive, CutOrFlippedAtEveryBlockEveryFileIsWholeOrGone) {
   for (std::size_t v = 0; v < volumes.size(); ++v) {
     // The places to cut: each block's start and data start, and inside its data.
     std::vector<std::size_t> cuts;
-    for (const Block& block : Blocks(volumes[v])) {
+    for (const auto& block : old_methods_test::Rar4Blocks(volumes[v])) {
       cuts.insert(cuts.end(), {block.start, block.start + 3, block.dataStart});
       if (block.end > block.dataStart + 8) {
         cuts.insert(cuts.end(),

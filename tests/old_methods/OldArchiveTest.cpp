@@ -1,11 +1,11 @@
 // Archives written here around hand-made RAR 1.5 and RAR 2.0 streams, through the library:
 // the solid rule of each version, and encrypted entries, which stay refused.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "ArchiveBuilder.h"
 #include "Rar15Writer.h"
 #include "Rar20Writer.h"
+#include "Rar4Blocks.h"
 
 namespace {
 
@@ -31,29 +31,15 @@ mkrar::Item Packed(const std::string& name, const std::vector<std::uint8_t>& byt
 }
 
 // Sets the solid flag (0x0010) of every file header after the first, as RAR 2.0 marks the
-// files that continue the stream, and fixes the headers' checksums.
+// files that continue the stream.
 void MarkFilesSolid(const fs::path& archive) {
-  std::string bytes = ReadFile(archive);
+  const std::string text = ReadFile(archive);
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());
   bool first = true;
-  for (std::size_t at = 7; at + 7 <= bytes.size();) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    const std::size_t flags = byte(at + 3) | byte(at + 4) << 8;
-    const std::size_t size = byte(at + 5) | byte(at + 6) << 8;
-    std::size_t data = 0;
-    if (flags & 0x8000) {
-      data =
-          byte(at + 7) | byte(at + 8) << 8 | byte(at + 9) << 16 | std::size_t{byte(at + 10)} << 24;
-    }
-    if (byte(at + 2) == 0x74 && !std::exchange(first, false)) {
-      bytes[at + 3] = static_cast<char>(flags | 0x10);
-      const auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 2),
-                             static_cast<uInt>(size - 2));
-      bytes[at] = static_cast<char>(crc & 0xFF);
-      bytes[at + 1] = static_cast<char>(crc >> 8 & 0xFF);
-    }
-    at += size + data;
-  }
-  unrar_test::WriteFile(archive, bytes);
+  old_methods_test::EditFileHeaders(bytes, [&](std::uint8_t* header) {
+    if (!std::exchange(first, false)) header[3] |= 0x10;
+  });
+  unrar_test::WriteFile(archive, std::string(bytes.begin(), bytes.end()));
 }
 
 // Two RAR 1.5 files where the second copies "AB" from the first by the tables' state after

@@ -4,6 +4,7 @@
 
 #include "ArchiveRun.h"
 #include "OldFixtures.h"
+#include "Rar4Blocks.h"
 
 namespace {
 
@@ -38,5 +39,24 @@ INSTANTIATE_TEST_SUITE_P(Real, OldFixtureTest, testing::ValuesIn(old_methods_tes
                          [](const testing::TestParamInfo<OldFixture>& info) {
                            return old_methods_test::FixtureName(info.param);
                          });
+
+TEST(OldFixtureVersions, UnpackVersion26DecodesAs20) {
+  // 26 only marks files over 2 GB; no real archive has one, so RAR 2.0 entries are relabelled.
+  const std::string path = Fixture("rar20_files.rar");
+  REQUIRE_FIXTURE(path);
+  std::vector<std::uint8_t> archive = rar4_test::ReadFile(path);
+  old_methods_test::EditFileHeaders(archive, [](std::uint8_t* header) { header[24] = 26; });
+  const rar4_test::TemporaryFolder folder;
+  const auto run = rar4_test::RunArchive(folder.Write("v26.rar", archive));
+  std::size_t decoded = 0;
+  for (const auto& file : run.files) {
+    EXPECT_EQ(file.result, 0) << file.name;
+    if (file.name == "exe/test.exe") {
+      EXPECT_EQ(file.dataCrc, 0xcfb109c8u);
+      ++decoded;
+    }
+  }
+  EXPECT_EQ(decoded, 1u);
+}
 
 }  // namespace
