@@ -1,7 +1,6 @@
 #include "Huffman.h"
 
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 
 namespace mkrar::compress {
@@ -19,9 +18,9 @@ struct Node {
 
 std::vector<std::uint8_t> LimitedCodeLengths(std::vector<std::uint64_t> frequencies,
                                              unsigned maxLength) {
-  for (std::size_t s = 0, used = std::count_if(frequencies.begin(), frequencies.end(),
-                                               [](std::uint64_t f) { return f != 0; });
-       used < 2 && s < frequencies.size(); ++s) {
+  auto used =
+      std::count_if(frequencies.begin(), frequencies.end(), [](std::uint64_t f) { return f != 0; });
+  for (std::size_t s = 0; used < 2 && s < frequencies.size(); ++s) {
     if (frequencies[s] == 0) {
       frequencies[s] = 1;
       ++used;

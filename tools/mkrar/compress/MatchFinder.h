@@ -20,8 +20,9 @@ class MatchFinder {
   // candidates tried per position, trading ratio for speed.
   MatchFinder(std::uint32_t maxDistance, unsigned maxChain);
 
-  // Adds the next file's bytes; positions count from the start of the stream.
-  void Append(std::string_view data) { data_.append(data); }
+  // Adds the next file's bytes; positions count from the start of the stream (under 4 GiB:
+  // throws std::length_error beyond).
+  void Append(std::string_view data);
   std::size_t Size() const { return data_.size(); }
   std::uint8_t At(std::size_t pos) const { return static_cast<std::uint8_t>(data_[pos]); }
 
@@ -40,9 +41,11 @@ class MatchFinder {
   std::uint32_t maxDistance_;
   unsigned maxChain_;
   std::uint32_t windowMask_;
-  std::vector<std::int64_t> head_;   // by hash of three bytes: the latest position, or -1
-  std::vector<std::int64_t> chain_;  // by position & windowMask_: the one before with its hash
-  std::vector<std::int64_t> pair_;   // by two bytes: their latest position, or -1
+  // Positions plus one, so that 0 means none: by hash of three bytes the latest; by position &
+  // windowMask_ the one before it with the same hash; by two bytes their latest.
+  std::vector<std::uint32_t> head_;
+  std::vector<std::uint32_t> chain_;
+  std::vector<std::uint32_t> pair_;
 };
 
 }  // namespace mkrar::compress
