@@ -21,7 +21,7 @@ constexpr std::size_t kMaxChannels = 4;
 constexpr std::size_t kTableSize = kAudioSymbols * kMaxChannels;
 constexpr int kPreCodeSymbols = 19;
 
-constexpr int kRepeatLastMatch = 256;
+constexpr int kRepeatLastMatch = 256;  // below it: literals
 constexpr int kFirstRecentOffset = 257;
 constexpr int kFirstShortMatch = 261;
 constexpr int kEndOfBlock = 269;
@@ -214,7 +214,7 @@ Rar20Decoder::State::BlockEnd Rar20Decoder::State::DecodeLz(BitReader& reader, s
   // once at the end.
   while (window.Position() < limit) {
     const int symbol = main.Decode(bits);
-    if (symbol < 256) {
+    if (symbol < kRepeatLastMatch) {
       if (symbol < 0) return BlockEnd::BadData;
       window.Put(static_cast<std::uint8_t>(symbol));
       continue;
@@ -236,7 +236,8 @@ Rar20Decoder::State::BlockEnd Rar20Decoder::State::DecodeLz(BitReader& reader, s
       offset = slot.base + bits.Read(slot.extraBits) + 1;
       matchLength = 2;
     } else if (symbol >= kFirstRecentOffset) {
-      offset = recentOffsets[(recentIndex - static_cast<std::uint32_t>(symbol - 256)) & 3];
+      offset =
+          recentOffsets[(recentIndex - static_cast<std::uint32_t>(symbol - kRepeatLastMatch)) & 3];
       const int lengthSymbol = length.Decode(bits);
       if (lengthSymbol < 0) return BlockEnd::BadData;
       const Slot slot = kLengthSlots[static_cast<std::size_t>(lengthSymbol)];
@@ -244,8 +245,7 @@ Rar20Decoder::State::BlockEnd Rar20Decoder::State::DecodeLz(BitReader& reader, s
       if (offset >= 0x101) ++matchLength;
       if (offset >= 0x2000) ++matchLength;
       if (offset >= 0x40000) ++matchLength;
-    } else {
-      static_assert(kRepeatLastMatch == 256);
+    } else {  // kRepeatLastMatch
       offset = lastOffset;
       matchLength = lastLength;
     }
