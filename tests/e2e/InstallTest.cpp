@@ -1,14 +1,16 @@
 // A whole installation on the real executable: the Install link, the Install button, the run
-// into the current directory (where the directory list starts) and the Exit link; and the
-// same with a damaged archive.
+// into the current directory (where the directory list starts) and the Exit link; the same
+// with a damaged archive, and with an archive of RAR 2.0 compressed data.
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <thread>
 
+#include "Compress.h"
 #include "EndToEndTest.h"
 #include "InstallScreenPixels.h"
 #include "RarWriter.h"
+#include "SyntheticData.h"
 
 namespace {
 
@@ -161,6 +163,38 @@ TEST_F(InstallEndToEnd, AVolumeMissingWhereAFileBeginsEndsWithTheWarningAndTheFi
   ASSERT_TRUE(box) << "no warning box: the run took the missing volume for the archive's end";
   EXPECT_EQ(Installed(), (std::map<std::string, std::string>{{"README.TXT", Contents(1, 2000)}}));
   EXPECT_TRUE(X11Session::Answer(*box, "Return"));
+  EXPECT_EQ(installer.WaitForExit(10s), 0);
+}
+
+TEST_F(InstallEndToEnd, ARar20CompressedVolumeSetInstallsEveryFile) {
+  mkrar::Item sound;
+  sound.name = "music/theme.raw";
+  sound.data = mkrar::synthetic::Waveform16(8000, 2, 21);
+  std::vector<mkrar::Item> files = {File("README.TXT", 1, 2000), File("program/empty.cfg", 4, 0)};
+  for (const char* name : {"docs/manual.txt", "program/data.bin"}) {
+    mkrar::Item item;
+    item.name = name;
+    item.data = mkrar::synthetic::MixedData(40'000 + 10'000 * files.size(), files.size());
+    files.push_back(item);
+  }
+  mkrar::Compress(files, {mkrar::Method::Rar20, 0, false});
+  std::vector<mkrar::Item> sounds{sound};
+  mkrar::Compress(sounds, {mkrar::Method::Rar20, 2, false});  // multimedia mode
+  files.push_back(sounds[0]);
+  WriteArchive(files);
+  ASSERT_GE(volumes_.size(), 4u) << "compressed files split across volumes";
+  InstallerProcess installer(Executable(), release.Path());
+  unsigned long window = StartAndPressInstall(installer);
+  ASSERT_NE(window, 0u);
+
+  std::map<std::string, std::string> expected;
+  for (const mkrar::Item& item : files) expected[item.name] = item.data;
+  for (auto deadline = std::chrono::steady_clock::now() + 20s;
+       Installed() != expected && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(Installed() == expected) << "the installed files differ from the archive's";
+  ClickIn(window, kExitLinkX, kExitLinkY);
   EXPECT_EQ(installer.WaitForExit(10s), 0);
 }
 

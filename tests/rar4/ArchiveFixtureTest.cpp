@@ -90,12 +90,13 @@ TEST(Rar4Fixtures, PpmdStreamThatTurnsIntoLz) {
 }
 
 TEST(Rar4Fixtures, TheUnpackVersionChoosesTheAlgorithm) {
-  // 29 and 36 are RAR 2.9's; the RAR 1.5 and 2.0 algorithms of 15, 20 and 26 are refused with
-  // "unknown format", never guessed.
+  // 29 and 36 are RAR 2.9's; 15, 20 and 26 are the older algorithms, which read this data as
+  // something else and fail its check; versions no algorithm has are refused with "unknown
+  // format", never guessed.
   const std::string path = Fixture("rar4_compressed.rar");
   REQUIRE_FIXTURE(path);
   const std::vector<std::uint8_t> original = rar4_test::ReadFile(path);
-  for (const std::uint8_t version : {15, 20, 26, 36}) {
+  for (const std::uint8_t version : {13, 15, 20, 26, 27, 36}) {
     std::vector<std::uint8_t> archive = original;
     ASSERT_TRUE(rar4_test::SetFirstEntryUnpackVersion(archive, version));
     const rar4_test::TemporaryFolder folder;
@@ -104,11 +105,13 @@ TEST(Rar4Fixtures, TheUnpackVersionChoosesTheAlgorithm) {
     if (version == 36) {
       EXPECT_EQ(run.files[0].result, 0);
       EXPECT_EQ(run.files[0].dataCrc, 0x5e05a663u);
-    } else {
+    } else if (version == 13 || version == 27) {
       EXPECT_EQ(run.files[0].result, 14) << "version " << int{version};
       EXPECT_EQ(run.files[0].dataSize, 0u) << "version " << int{version};
+    } else {
+      EXPECT_EQ(run.files[0].result, 12) << "version " << int{version};
     }
-    EXPECT_EQ(run.files.size(), 6u) << "the archive reads on after the refused file";
+    EXPECT_EQ(run.files.size(), 6u) << "the archive reads on after the failed file";
   }
 }
 

@@ -19,7 +19,7 @@ class MemorySource : public unrar::PackedSource {
   std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override {
     const std::size_t count = std::min({size, chunk_, data_.size() - offset_});
     if (count == 0 && failAtEnd_) return -1;
-    std::memcpy(buffer, data_.data() + offset_, count);
+    if (count != 0) std::memcpy(buffer, data_.data() + offset_, count);
     offset_ += count;
     return static_cast<std::ptrdiff_t>(count);
   }

@@ -130,6 +130,7 @@ class Rar4Headers {
     if (item.markEncrypted) flags |= 0x0004;
     if (item.kind == Item::Kind::Directory) flags |= 0x00E0;
     if (item.packed) flags |= (item.packed->dictionaryBits & 7) << 5;
+    if (item.packed && item.packed->solid) flags |= 0x0010;
     std::string name = item.name;
     std::replace(name.begin(), name.end(), '/', '\\');
     if (std::any_of(name.begin(), name.end(), [](char c) { return c & 0x80; })) {

@@ -28,6 +28,7 @@ struct PackedData {
   unsigned method = 3;          // 1 fastest ... 5 best
   unsigned unpVer = 29;         // RAR 4's version needed to extract
   unsigned dictionaryBits = 0;  // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
+  bool solid = false;           // RAR 4: continues the previous file's stream (flag 0x0010)
 };
 
 struct Item {

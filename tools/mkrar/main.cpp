@@ -1,11 +1,13 @@
-// mkrar: writes a stored RAR archive of files and folders from disk.
+// mkrar: writes a RAR archive of files and folders from disk.
 //
 //   mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT] [--mtime SECONDS]
-//         [-C FOLDER] ARCHIVE PATH...
+//         [--method stored|rar20|rar29] [--audio CHANNELS] [--solid] [-C FOLDER] ARCHIVE PATH...
 //
 // PATHs are taken relative to FOLDER (default: the current one) and stored under those
 // names; folders are added with everything in them, in name order. --mtime gives every entry
 // the same time, so the output does not depend on when the files were checked out.
+// --method compresses files (RAR 4 archives only); --audio uses RAR 2.0's multimedia mode;
+// --solid makes the archive solid, one compressed stream through all files.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "RarWriter.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +29,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT]\n"
-               "             [--mtime SECONDS] [-C FOLDER] ARCHIVE PATH...\n";
+               "             [--mtime SECONDS] [--method stored|rar20|rar29] [--audio CHANNELS]\n"
+               "             [--solid] [-C FOLDER] ARCHIVE PATH...\n";
   return 2;
 }
 
@@ -67,6 +71,8 @@ void Add(const fs::path& root, const fs::path& relative, std::optional<std::int6
 
 int main(int argc, char** argv) {
   mkrar::Options options;
+  mkrar::Compression compression;
+  std::string method = "stored";
   fs::path root = ".";
   std::optional<std::int64_t> mtime;
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -84,6 +90,13 @@ int main(int argc, char** argv) {
       options.comment = args[++i];
     } else if (flag == "--mtime" && hasValue) {
       mtime = std::strtoll(args[++i].c_str(), nullptr, 10);
+    } else if (flag == "--method" && hasValue) {
+      method = args[++i];
+    } else if (flag == "--audio" && hasValue) {
+      compression.audioChannels =
+          static_cast<unsigned>(std::strtoul(args[++i].c_str(), nullptr, 10));
+    } else if (flag == "--solid") {
+      options.solidFlag = compression.solid = true;
     } else if (flag == "-C" && hasValue) {
       root = args[++i];
     } else {
@@ -92,8 +105,12 @@ int main(int argc, char** argv) {
   }
   if (args.size() - i < 2) return Usage();
   try {
+    compression.method = mkrar::ParseMethod(method);
+    if (compression.method != mkrar::Method::Stored && options.format != mkrar::Format::Rar4)
+      throw mkrar::WriteError("compression needs a RAR 4 archive");
     std::vector<mkrar::Item> items;
     for (std::size_t k = i + 1; k < args.size(); ++k) Add(root, args[k], mtime, items);
+    mkrar::Compress(items, compression);
     for (const auto& volume : mkrar::WriteArchive(args[i], items, options)) {
       std::cout << volume << '\n';
     }

@@ -12,9 +12,8 @@
  * reader, so volumes stay ours); the archive comment; every file checked against its CRC32
  * (zlib) and BLAKE2sp (libb2), where the header has one, before it gets its name.
  * What it leaves out: decryption (encrypted files and encrypted headers are recognised and
- * refused with ERAR_UNKNOWN_FORMAT), the RAR 1.5 and 2.0 compression methods (stored files of
- * those archives extract), RAR 7.0's compression variant, file comments, owners, NTFS
- * streams and ACLs, writing or changing archives.
+ * refused with ERAR_UNKNOWN_FORMAT), RAR 7.0's compression variant, file comments, owners,
+ * NTFS streams and ACLs, writing or changing archives.
  *
  * Error policy: every function that can fail returns one of the ERAR_* codes below (0 means
  * success); RAROpenArchive reports its code in the record's OpenResult. No function prints,

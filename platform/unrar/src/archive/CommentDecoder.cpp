@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "decode/rar29/Rar29Decoder.h"
+#include "decode/DecoderChoice.h"
 
 namespace unrar {
 
@@ -36,13 +36,12 @@ class MemorySink final : public UnpackedSink {
 std::optional<std::vector<std::uint8_t>> DecodeRar4Comment(std::span<const std::uint8_t> packed,
                                                            std::uint64_t unpackedSize,
                                                            std::uint8_t unpVer) {
-  // Comments of the RAR 1.5 and 2.0 algorithms stay unreadable, like their files.
-  if (unpVer != 29 && unpVer != 36) return std::nullopt;
   // A comment is its own stream: a fresh, non-solid decoder with the smallest window.
-  rar4::Rar29Decoder decoder;
+  const std::unique_ptr<rar4::StreamDecoder> decoder = MakeRar4Decoder(ChooseRar4Decoder(unpVer));
+  if (!decoder) return std::nullopt;
   MemorySource source(packed);
   MemorySink sink;
-  if (decoder.Decode(source, sink, unpackedSize, 64 * 1024, false) != rar4::DecodeResult::Ok) {
+  if (decoder->Decode(source, sink, unpackedSize, 64 * 1024, false) != rar4::DecodeResult::Ok) {
     return std::nullopt;
   }
   return std::move(sink.bytes);

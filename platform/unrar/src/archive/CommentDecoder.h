@@ -8,8 +8,8 @@
 
 namespace unrar {
 
-// The comment's text, or nothing when this library cannot decode the packed comment (RAR 1.5
-// and 2.0 methods) or it is damaged; the caller checks the comment's CRC.
+// The comment's text, or nothing when this library cannot decode the packed comment (an
+// unknown unpack version) or it is damaged; the caller checks the comment's CRC.
 std::optional<std::vector<std::uint8_t>> DecodeRar4Comment(std::span<const std::uint8_t> packed,
                                                            std::uint64_t unpackedSize,
                                                            std::uint8_t unpVer);

@@ -58,12 +58,17 @@ DecodeResult Extractor::CopyStored(UnpackedSink& sink, std::uint64_t limit) {
   }
 }
 
-DecodeResult Extractor::DecodeRar29(UnpackedSink& sink) {
+DecodeResult Extractor::DecodeRar4(Rar4Decoder kind, UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
+  if (!rar4Decoder_ || rar4DecoderKind_ != kind) {
+    rar4Decoder_ = MakeRar4Decoder(kind);
+    rar4DecoderKind_ = kind;
+  }
   EntrySource source(volumes_);
   CountingSink counted(sink);
   const auto dictionary = static_cast<std::uint32_t>(entry.dictionarySize);
-  switch (rar29_.Decode(source, counted, entry.unpSize, dictionary, entry.solid)) {
+  const bool solid = ContinuesSolidStream(entry, volumes_.main().solid);
+  switch (rar4Decoder_->Decode(source, counted, entry.unpSize, dictionary, solid)) {
     case rar4::DecodeResult::Ok:
       return {DecodeStatus::Ok, counted.count()};
     case rar4::DecodeResult::BadData:
@@ -92,13 +97,9 @@ DecodeResult Extractor::Decode(UnpackedSink& sink) {
     return libarchive_.Decode(volumes_, sink, limit);
   }
   if (entry.method > 5) return {DecodeStatus::Unsupported, 0};
-  switch (ChooseRar4Decoder(entry)) {
-    case Rar4Decoder::Rar29:
-      return DecodeRar29(sink);
-    case Rar4Decoder::Unsupported:
-      break;
-  }
-  return {DecodeStatus::Unsupported, 0};
+  const Rar4Decoder kind = ChooseRar4Decoder(entry.unpVer);
+  if (kind == Rar4Decoder::Unsupported) return {DecodeStatus::Unsupported, 0};
+  return DecodeRar4(kind, sink);
 }
 
 int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {

@@ -7,8 +7,8 @@
 
 #include "archive/VolumeSet.h"
 #include "decode/Decoder.h"
+#include "decode/DecoderChoice.h"
 #include "decode/LibarchiveDecoder.h"
-#include "decode/rar29/Rar29Decoder.h"
 #include "extract/Destination.h"
 #include "extract/OutputSink.h"
 #include "unrar.h"
@@ -32,7 +32,7 @@ class Extractor {
  private:
   DecodeResult Decode(UnpackedSink& sink);
   DecodeResult CopyStored(UnpackedSink& sink, std::uint64_t limit);
-  DecodeResult DecodeRar29(UnpackedSink& sink);
+  DecodeResult DecodeRar4(Rar4Decoder kind, UnpackedSink& sink);
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
@@ -41,7 +41,9 @@ class Extractor {
 
   VolumeSet& volumes_;
   LibarchiveDecoder libarchive_;
-  rar4::Rar29Decoder rar29_;
+  // The decoder of the last compressed RAR 4 entry, kept for the solid stream's next file.
+  std::unique_ptr<rar4::StreamDecoder> rar4Decoder_;
+  Rar4Decoder rar4DecoderKind_ = Rar4Decoder::Unsupported;
   Destination destination_;
   RARProcessDataProc dataCallback_ = nullptr;
   std::unique_ptr<std::uint8_t[]> copyBuffer_;

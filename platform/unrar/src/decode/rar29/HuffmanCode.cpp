@@ -37,15 +37,15 @@ bool HuffmanCode::Build(std::span<const std::uint8_t> lengths) {
   return true;
 }
 
-int HuffmanCode::DecodeLong(BitReader& bits, std::uint32_t window) const {
+HuffmanCode::QuickEntry HuffmanCode::DecodeLong(std::uint32_t window) const {
   for (int length = kQuickBits + 1; length <= kMaxLength; ++length) {
     if (window < limit_[length]) {
-      bits.Skip(length);
-      return symbols_[firstIndex_[length] +
-                      ((window - firstCode_[length]) >> (kMaxLength - length))];
+      return {
+          symbols_[firstIndex_[length] + ((window - firstCode_[length]) >> (kMaxLength - length))],
+          static_cast<std::uint8_t>(length)};
     }
   }
-  return -1;
+  return {};
 }
 
 }  // namespace unrar::rar4

@@ -21,15 +21,20 @@ class HuffmanCode {
   // decode as errors.
   bool Build(std::span<const std::uint8_t> lengths);
 
-  // Decodes the next symbol, or returns -1 on a bit pattern that no symbol has.
-  int Decode(BitReader& bits) const {
+  // Decodes the next symbol from a BitReader or a BitCursor, or returns -1 on a bit pattern
+  // that no symbol has.
+  template <typename Bits>
+  int Decode(Bits& bits) const {
     const std::uint32_t window = bits.Peek(kMaxLength);
     const QuickEntry quick = quick_[window >> (kMaxLength - kQuickBits)];
     if (quick.length != 0) {
       bits.Skip(quick.length);
       return quick.symbol;
     }
-    return DecodeLong(bits, window);
+    const QuickEntry entry = DecodeLong(window);
+    if (entry.length == 0) return -1;
+    bits.Skip(entry.length);
+    return entry.symbol;
   }
 
  private:
@@ -39,7 +44,8 @@ class HuffmanCode {
     std::uint8_t length = 0;  // 0: the code is longer than kQuickBits, or unused
   };
 
-  int DecodeLong(BitReader& bits, std::uint32_t window) const;
+  // The symbol of a code longer than kQuickBits at the start of `window` (length 0: none).
+  QuickEntry DecodeLong(std::uint32_t window) const;
 
   std::array<QuickEntry, 1 << kQuickBits> quick_{};
   // For each length: one past the last code of that length, left-aligned to kMaxLength bits,

@@ -3,9 +3,8 @@
 // serves one archive: in a solid archive its window, tables, model and filter programs carry
 // over from one file to the next.
 //
-// Left out: the RAR 1.5 and 2.0 algorithms (unpack versions 15, 20, 26; the caller refuses
-// them), and filter programs that are none of the standard ones, such as the Itanium filter
-// or custom VM code: a file that uses one fails with Unsupported. Decryption is the caller's.
+// Left out: filter programs that are none of the standard ones, such as the Itanium filter or
+// custom VM code: a file that uses one fails with Unsupported. Decryption is the caller's.
 //
 // Memory: the window (the dictionary size, at least 256 KB so that a filtered block fits,
 // at most 4 MB), a PPMd block's declared model size, and well under 1 MB besides.
@@ -14,15 +13,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "decode/Streams.h"
-#include "decode/rar29/DecodeResult.h"
+#include "decode/StreamDecoder.h"
 
 namespace unrar::rar4 {
 
-class Rar29Decoder {
+class Rar29Decoder final : public StreamDecoder {
  public:
   Rar29Decoder();
-  ~Rar29Decoder();
+  ~Rar29Decoder() override;
   Rar29Decoder(const Rar29Decoder&) = delete;
   Rar29Decoder& operator=(const Rar29Decoder&) = delete;
 
@@ -32,7 +30,7 @@ class Rar29Decoder {
   // decode it into a sink that discards. After a file fails, later solid files fail too:
   // their history is lost. A solid file that comes first starts a fresh stream.
   DecodeResult Decode(PackedSource& in, UnpackedSink& out, std::uint64_t unpackedSize,
-                      std::uint32_t dictionarySize, bool solid);
+                      std::uint32_t dictionarySize, bool solid) override;
 
  private:
   struct State;

@@ -1,0 +1,171 @@
+// Decoding time of large RAR 2.0 and RAR 2.9 LZ archives that mkrar writes from seeded data
+// (100 MB, 10 MB with --quick): libunrar (block reader, our decoder, CRC check, output
+// discarded) against libunarr (its reader and decoder, output into a buffer), taking turns.
+// Then the peak memory our decoding adds to a fresh process, measured in a child.
+//
+// Usage: old_methods_bench [--quick] [--json PATH]   (exit code 1 when a decode fails)
+#include <sys/wait.h>
+#include <unarr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchCase.h"
+#include "Compress.h"
+#include "SyntheticData.h"
+#include "unrar.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  mkrar::Method method;
+};
+constexpr Case kCases[] = {{"rar20_lz", mkrar::Method::Rar20}, {"rar29_lz", mkrar::Method::Rar29}};
+constexpr double kTarget = 0.5;  // our time over libunarr's, at most
+
+// Writes a one-file archive of `size` seeded bytes at `path`, in a child process: the memory
+// that compressing takes must not stay in this one, where the measuring children would
+// find it resident already. True when the archive was written.
+bool WriteArchive(const std::string& path, const Case& c, std::size_t size) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<mkrar::Item> items(1);
+    items[0].name = "data.bin";
+    items[0].data = mkrar::synthetic::MixedData(size, 2026);
+    mkrar::Compress(items, {c.method, 0, false});
+    mkrar::WriteArchive(path, items, {});
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+std::uint64_t reported = 0;
+int CountBlock(unsigned char*, int size) {
+  reported += static_cast<std::uint64_t>(size);
+  return 1;
+}
+
+// Tests every file (decoded, CRC checked); true when all are right and `size` bytes came out.
+bool DecodeWithLibunrar(const std::string& path, std::uint64_t size) {
+  RAROpenArchiveData open{};
+  open.ArcName = const_cast<char*>(path.c_str());
+  open.OpenMode = RAR_OM_EXTRACT;
+  RARHANDLE handle = RAROpenArchive(&open);
+  if (handle == nullptr) return false;
+  bool ok = open.OpenResult == ERAR_SUCCESS;
+  reported = 0;
+  RARSetProcessDataProc(handle, CountBlock);
+  RARHeaderData header{};
+  while (ok && RARReadHeader(handle, &header) == ERAR_SUCCESS) {
+    ok = RARProcessFile(handle, RAR_TEST, nullptr, nullptr) == ERAR_SUCCESS;
+  }
+  RARCloseArchive(handle);
+  return ok && reported == size;
+}
+
+bool DecodeWithLibunarr(const std::string& path, std::uint64_t size) {
+  ar_stream* stream = ar_open_file(path.c_str());
+  if (stream == nullptr) return false;
+  ar_archive* archive = ar_open_rar_archive(stream);
+  bool ok = archive != nullptr;
+  std::uint64_t total = 0;
+  std::vector<unsigned char> buffer(1 << 20);
+  while (ok && ar_parse_entry(archive)) {
+    for (std::size_t left = ar_entry_get_size(archive); ok && left != 0;) {
+      const std::size_t piece = std::min(left, buffer.size());
+      ok = ar_entry_uncompress(archive, buffer.data(), piece);
+      left -= piece;
+      total += piece;
+    }
+  }
+  if (archive != nullptr) ar_close_archive(archive);
+  ar_close(stream);
+  return ok && total == size;
+}
+
+long StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0)
+      return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
+  }
+  return -1;
+}
+
+// The peak resident memory a libunrar decode adds to a fresh process, in kB; -1 on failure.
+long AddedMemoryKilobytes(const std::string& path, std::uint64_t size) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const long before = StatusKilobytes("VmRSS:");
+    const bool ok = DecodeWithLibunrar(path, size);
+    const long added = ok ? StatusKilobytes("VmHWM:") - before : -1;
+    (void)!write(pipeEnds[1], &added, sizeof added);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  long added = -1;
+  if (read(pipeEnds[0], &added, sizeof added) != sizeof added) added = -1;
+  close(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  return added;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  const std::size_t size = options.quick ? 10u << 20 : 100u << 20;
+  char pattern[] = "/tmp/old-methods-bench.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const fs::path folder = pattern;
+
+  std::vector<std::string> archives;
+  for (const Case& c : kCases) {
+    archives.push_back((folder / (std::string(c.name) + ".rar")).string());
+    if (!WriteArchive(archives.back(), c, size)) return 1;
+    std::printf("%s: %zu bytes packed into %ju\n", c.name, size,
+                static_cast<std::uintmax_t>(fs::file_size(archives.back())));
+  }
+  // Memory before any decode here: this process's allocator would keep pages a child reuses.
+  std::vector<long> addedMemory;
+  for (const std::string& archive : archives)
+    addedMemory.push_back(AddedMemoryKilobytes(archive, size));
+
+  bool allOk = true;
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    const std::string& archive = archives[i];
+    bool ok = addedMemory[i] >= 0;
+    const std::vector<double> medians =
+        bench::TakeTurns({[&] { ok = DecodeWithLibunrar(archive, size) && ok; },
+                          [&] { ok = DecodeWithLibunarr(archive, size) && ok; }},
+                         nullptr);
+    bench::CaseResult result;
+    result.name = kCases[i].name;
+    result.oursSeconds = medians[0];
+    result.peer = "libunarr";
+    result.peerSeconds = medians[1];
+    result.ratio = medians[0] / medians[1];
+    result.target = kTarget;
+    if (addedMemory[i] >= 0) result.oursRssKb = addedMemory[i];
+    bench::Report(options, result);
+    if (!ok) std::fprintf(stderr, "%s: a decode failed\n", kCases[i].name);
+    allOk = allOk && ok;
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return allOk ? 0 : 1;
+}

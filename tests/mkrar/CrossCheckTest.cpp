@@ -1,0 +1,99 @@
+// Each input, compressed by mkrar into a one-file archive, comes out of libunarr and of our
+// decoders (through libunrar) equal to itself; compressible inputs also come out smaller.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ArchiveDecoders.h"
+#include "Compress.h"
+#include "SyntheticData.h"
+
+namespace {
+
+using mkrar::Method;
+namespace synthetic = mkrar::synthetic;
+
+struct Case {
+  std::string name;
+  std::function<std::string()> input;
+  Method method;
+  unsigned audioChannels;
+  double maxRatio;  // packed size over input size, at most
+};
+
+std::string Runs() {
+  std::string runs(300'000, 'a');
+  for (int i = 0; i < 2000; ++i) runs.append(static_cast<std::size_t>(1 + i % 70), "xyz"[i % 3]);
+  return runs;
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = [] {
+    std::vector<Case> all;
+    const std::pair<Method, const char*> methods[] = {{Method::Rar20, "Rar20"},
+                                                      {Method::Rar29, "Rar29"}};
+    for (const auto& [method, prefix] : methods) {
+      auto add = [&](const char* name, std::function<std::string()> input, double maxRatio) {
+        all.push_back({std::string(prefix) + name, std::move(input), method, 0, maxRatio});
+      };
+      add(
+          "Text", [] { return synthetic::Text(200'000, 1); }, 0.4);
+      add(
+          "RandomBytes", [] { return synthetic::RandomBytes(100'000, 2); }, 1.01);
+      add("LongRuns", Runs, 0.02);
+      add(
+          "Empty", [] { return std::string(); }, 1);
+      add(
+          "OneByte", [] { return std::string("Z"); }, 1);
+      add(
+          "Mixed5MB", [] { return synthetic::MixedData(5 << 20, 3); }, 0.6);
+    }
+    // Multimedia mode: one predictor per channel of interleaved bytes.
+    all.push_back({"Rar20AudioStereo16", [] { return synthetic::Waveform16(60'000, 2, 4); },
+                   Method::Rar20, 2, 0.85});  // its low bytes are noise
+    all.push_back({"Rar20AudioMono8", [] { return synthetic::Waveform8(100'000, 1, 5); },
+                   Method::Rar20, 1, 0.7});
+    all.push_back({"Rar20AudioFourChannels8", [] { return synthetic::Waveform8(50'000, 4, 6); },
+                   Method::Rar20, 4, 0.7});
+    return all;
+  }();
+  return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class CrossCheck : public testing::TestWithParam<Case> {};
+
+TEST_P(CrossCheck, BothDecodersGiveBackTheInput) {
+  const Case& c = GetParam();
+  const std::string input = c.input();
+  std::vector<mkrar::Item> items(1);
+  items[0].name = "input.bin";
+  items[0].data = input;
+  mkrar::Compress(items, {c.method, c.audioChannels, false});
+  mkrar_test::TempDir dir;
+  const std::string path = dir / "test.rar";
+  mkrar::WriteArchive(path, items, {});
+  if (!input.empty()) {
+    ASSERT_TRUE(items[0].packed.has_value());
+    EXPECT_EQ(items[0].packed->unpVer, c.method == Method::Rar20 ? 20u : 29u);
+    EXPECT_LE(static_cast<double>(items[0].packed->bytes.size()),
+              c.maxRatio * static_cast<double>(input.size()) + 64)
+        << "packed " << items[0].packed->bytes.size() << " of " << input.size();
+  }
+
+  const auto theirs = mkrar_test::DecodeWithLibunarr(path);
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_TRUE(theirs[0].ok);
+  EXPECT_TRUE(theirs[0].data == input) << "libunarr: " << theirs[0].data.size() << " bytes";
+  const auto ours = mkrar_test::DecodeWithLibunrar(path);
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_TRUE(ours[0].ok);
+  EXPECT_TRUE(ours[0].data == input) << "libunrar: " << ours[0].data.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CrossCheck, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Greedy LZ77 parsing shared by the RAR 2.0 and 2.9 encoders: at each position the longest
+// codable match, with the recently used distances tried first as they code cheaper.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "MatchFinder.h"
+
+namespace mkrar::compress {
+
+// Longest match the parser offers; every length code of both formats reaches it.
+constexpr unsigned kMaxMatch = 257;
+
+class LzCoder {
+ public:
+  virtual ~LzCoder() = default;
+  // Distances with cheap codes (0 = none).
+  virtual std::array<std::uint32_t, 4> Recent() const = 0;
+  virtual bool Codable(unsigned length, std::uint32_t distance) const = 0;
+  virtual void Literal(std::uint8_t byte) = 0;
+  virtual void Copy(unsigned length, std::uint32_t distance) = 0;
+};
+
+// Codes the finder's bytes from `begin` to its end.
+void GreedyParse(MatchFinder& finder, std::size_t begin, LzCoder& coder);
+
+}  // namespace mkrar::compress
