@@ -89,6 +89,31 @@ WindowGeometry X11Session::Geometry(unsigned long window) {
           Field(info, "Width:"), Field(info, "Height:")};
 }
 
+std::optional<FrameExtents> X11Session::WaitForFrame(unsigned long window,
+                                                     std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 5": left, right, top, bottom.
+    std::string info = Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
+    FrameExtents frame;
+    if (std::sscanf(info.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &frame.left,
+                    &frame.right, &frame.top, &frame.bottom) == 4)
+      return frame;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+WindowGeometry X11Session::OuterGeometry(unsigned long window, const FrameExtents& frame) {
+  WindowGeometry client = Geometry(window);
+  return {client.left - frame.left, client.top - frame.top, client.width + frame.left + frame.right,
+          client.height + frame.top + frame.bottom};
+}
+
+bool X11Session::WindowManagerRuns() {
+  return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
 void X11Session::PressKey(unsigned long window, const std::string& key) {
   std::string id = std::to_string(window);
   Run("xdotool windowfocus --sync " + id + " key --clearmodifiers " + Quoted(key));
