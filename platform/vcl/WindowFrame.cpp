@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -36,9 +37,15 @@ std::vector<std::uint32_t> Cardinals(xcb_connection_t* connection, xcb_window_t 
 }
 
 QMargins RequestedFrameExtents(QWidget& window) {
+  // Elsewhere the platform knows its frame once the native window exists (offscreen draws
+  // none but reports one); it also offers the X11 interface, without a connection behind it.
+  if (QGuiApplication::platformName() != "xcb") {
+    window.winId();
+    return window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
+  }
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return {};
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return {};
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
@@ -83,14 +90,9 @@ QMargins FrameMargins(QWidget& window) {
 }
 
 void MoveFrameTo(QWidget& window, const QPoint& corner) {
-  // Qt places a framed window by its frame; one not yet framed by its client area.
-  if (window.isVisible()) {
-    window.move(corner);
-    return;
-  }
+  // setGeometry places the client area, whether or not Qt knows the frame yet.
   const QMargins frame = FrameMargins(window);
-  window.winId();
-  window.move(corner + QPoint(frame.left(), frame.top()));
+  window.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 }  // namespace vcl

@@ -12,9 +12,9 @@ namespace vcl {
 
 // The frame's widths on each side (title bar included) around `window`, a top-level widget.
 // A window that is shown already has its frame measured; one not yet shown is asked of the
-// window manager before it is mapped (_NET_REQUEST_FRAME_EXTENTS), which creates the native
-// window. Zero without a window manager, where the window manager gives no answer within a
-// fifth of a second, for a frameless window, and off X11 (offscreen).
+// window manager before it is mapped (_NET_REQUEST_FRAME_EXTENTS) or, off X11, of the
+// platform; either creates the native window. Zero for a frameless window, without a window
+// manager, and where the window manager gives no answer within a fifth of a second.
 QMargins FrameMargins(QWidget& window);
 
 // Moves `window` so that its outer frame's top-left corner is at `corner` (screen pixels).
