@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -150,6 +152,19 @@ void X11Session::Close(unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XCloseDisplay(display);
+}
+
+void X11Session::SetResources(const std::string& resources) {
+  if (resources.empty())
+    Run("xprop -root -remove RESOURCE_MANAGER");
+  else
+    Run("xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER " + Quoted(resources));
+}
+
+std::string X11Session::Pixels(unsigned long window, const std::string& scratchFile) {
+  Run("import -window " + std::to_string(window) + " -depth 8 rgb:" + Quoted(scratchFile));
+  std::ifstream in(scratchFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void X11Session::Screenshot(const std::string& path) { Run("import -window root " + Quoted(path)); }

@@ -57,6 +57,11 @@ class X11Session {
   static void Click(int x, int y);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
   static void Close(unsigned long window);
+  // Sets the X resources that programs read at start (the root window's RESOURCE_MANAGER,
+  // for instance "Xft.dpi:\t144\n"); an empty text removes them.
+  static void SetResources(const std::string& resources);
+  // The window's pixels, 3 bytes (red, green, blue) per pixel, row by row.
+  static std::string Pixels(unsigned long window, const std::string& scratchFile);
   // Saves the whole screen as a PNG.
   static void Screenshot(const std::string& path);
 };
