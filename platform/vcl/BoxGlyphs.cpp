@@ -2,8 +2,10 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace vcl {
 namespace {
@@ -16,37 +18,36 @@ constexpr int H = kGlyphGridHeight;
 // Line weights of an arm that leaves the centre towards one edge.
 enum Weight { kNone = 0, kLight = 1, kHeavy = 2, kDouble = 3 };
 
-// Where the lines run. A light line is one pixel, a heavy one two; a double line is two light
-// lines with a pixel between them.
 struct Band {
   int from, to;  // [from, to)
 };
-constexpr Band kLightColumn{3, 4}, kHeavyColumn{3, 5};
-constexpr Band kLightRow{5, 6}, kHeavyRow{5, 7};
-constexpr int kDoubleColumns[2] = {2, 4};  // the left and right line of ║
-constexpr int kDoubleRows[2] = {4, 6};     // the upper and lower line of ═
+
+// The lines that run in one direction: how long the cell is that way, and where across the
+// cell a light (one pixel), heavy (two) or double line (two light ones a pixel apart) lies.
+struct Direction {
+  bool horizontal;
+  int length;
+  Band light, heavy;
+  int doubles[2];  // the upper or left line of a double one, then the other
+};
+constexpr Direction kHorizontal{true, W, {5, 6}, {5, 7}, {4, 6}};
+constexpr Direction kVertical{false, H, {3, 4}, {3, 5}, {2, 4}};
 
 // The arms of U+2500 to U+257F as "LRUD" weights; 'd' marks dashes and diagonals, which are
 // drawn apart. Rounded corners (U+256D to U+2570) are drawn as square ones, as 8 x 12 leaves
 // no room for an arc.
 constexpr const char* kArms[128] = {
-    "1100", "2200", "0011", "0022", "d",    "d",    "d",    "d",    "d", "d", "d", "d",  // 2500
-    "0101", "0201", "0102", "0202", "1001", "2001", "1002", "2002",                      // 250C
-    "0110", "0210", "0120", "0220", "1010", "2010", "1020", "2020",                      // 2514
-    "0111", "0211", "0121", "0112", "0122", "0221", "0212", "0222",                      // 251C
-    "1011", "2011", "1021", "1012", "1022", "2021", "2012", "2022",                      // 2524
-    "1101", "2101", "1201", "2201", "1102", "2102", "1202", "2202",                      // 252C
-    "1110", "2110", "1210", "2210", "1120", "2120", "1220", "2220",                      // 2534
-    "1111", "2111", "1211", "2211", "1121", "1112", "1122", "2121",                      // 253C
-    "1221", "2112", "1212", "2221", "2212", "2122", "1222", "2222",                      // 2544
-    "d",    "d",    "d",    "d",                                                         // 254C
-    "3300", "0033", "0301", "0103", "0303", "3001", "1003", "3003",                      // 2550
-    "0310", "0130", "0330", "3010", "1030", "3030", "0311", "0133",                      // 2558
-    "0333", "3011", "1033", "3033", "3301", "1103", "3303", "3310",                      // 2560
-    "1130", "3330", "3311", "1133", "3333",                                              // 2568
-    "0101", "1001", "1010", "0110", "d",    "d",    "d",                                 // 256D
-    "1000", "0010", "0100", "0001", "2000", "0020", "0200", "0002",                      // 2574
-    "1200", "0012", "2100", "0021",                                                      // 257C
+    "1100", "2200", "0011", "0022", "d",    "d",    "d",    "d",    "d",    "d",    "d",    "d",
+    "0101", "0201", "0102", "0202", "1001", "2001", "1002", "2002", "0110", "0210", "0120", "0220",
+    "1010", "2010", "1020", "2020", "0111", "0211", "0121", "0112", "0122", "0221", "0212", "0222",
+    "1011", "2011", "1021", "1012", "1022", "2021", "2012", "2022", "1101", "2101", "1201", "2201",
+    "1102", "2102", "1202", "2202", "1110", "2110", "1210", "2210", "1120", "2120", "1220", "2220",
+    "1111", "2111", "1211", "2211", "1121", "1112", "1122", "2121", "1221", "2112", "1212", "2221",
+    "2212", "2122", "1222", "2222", "d",    "d",    "d",    "d",    "3300", "0033", "0301", "0103",
+    "0303", "3001", "1003", "3003", "0310", "0130", "0330", "3010", "1030", "3030", "0311", "0133",
+    "0333", "3011", "1033", "3033", "3301", "1103", "3303", "3310", "1130", "3330", "3311", "1133",
+    "3333", "0101", "1001", "1010", "0110", "d",    "d",    "d",    "1000", "0010", "0100", "0001",
+    "2000", "0020", "0200", "0002", "1200", "0012", "2100", "0021",
 };
 
 using Shape = std::vector<QRect>;
@@ -55,130 +56,74 @@ void Fill(Shape& shape, int x0, int x1, int y0, int y1) {
   if (x1 > x0 && y1 > y0) shape.emplace_back(x0, y0, x1 - x0, y1 - y0);
 }
 
-// The arms of a box-drawing character. A line of a double arm that meets a double
-// perpendicular turns or stops at the nearer or the farther line of it, as the corner
-// demands; a light arm that meets a double perpendicular reaches its nearer line, or the
-// farther one where the double line turns (a corner) instead of running through.
+// Fills [from, to) along `along` and `band` across it.
+void FillAlong(Shape& shape, const Direction& along, int from, int to, Band band) {
+  if (along.horizontal)
+    Fill(shape, from, to, band.from, band.to);
+  else
+    Fill(shape, band.from, band.to, from, to);
+}
+
+// One arm running along `along` from its start edge (left, top) or its far edge to the
+// centre. `opposite` is the weight of the arm from the other edge, `before` and `after` those
+// of the perpendicular arms (up and down for a horizontal arm). An arm stops at the
+// perpendicular line. A line of a double arm that meets a double perpendicular turns at its
+// nearer line where the perpendicular goes on that side, else runs on to the farther one; a
+// single arm that meets it reaches the nearer line, the farther one at a corner, and runs
+// through where the opposite arm goes on.
+void Arm(Shape& shape, const Direction& along, const Direction& across, int weight, bool fromStart,
+         int opposite, int before, int after) {
+  if (weight == kNone) return;
+  const int perpendicular = std::max(before, after);
+  const bool perpendicularDouble = before == kDouble || after == kDouble;
+  const int nearLine = across.doubles[fromStart ? 0 : 1];
+  const int farLine = across.doubles[fromStart ? 1 : 0];
+  auto end = [&](bool toFarLine) {
+    const int line = toFarLine ? farLine : nearLine;
+    return fromStart ? line + 1 : line;
+  };
+  auto extent = [&](int endAt) {
+    return fromStart ? std::pair{0, endAt} : std::pair{endAt, along.length};
+  };
+  auto plain = [&]() {  // where the arm stops when the perpendicular is no double line
+    if (perpendicular == kNone) return along.length / 2;
+    const Band band = perpendicular == kHeavy ? across.heavy : across.light;
+    return fromStart ? band.to : band.from;
+  };
+  if (weight != kDouble) {
+    int endAt = plain();
+    if (perpendicularDouble)
+      endAt = opposite != kNone ? along.length / 2 : end(before == kNone || after == kNone);
+    const auto [from, to] = extent(endAt);
+    FillAlong(shape, along, from, to, weight == kHeavy ? along.heavy : along.light);
+    return;
+  }
+  for (int strand = 0; strand < 2; ++strand) {
+    int endAt = plain();
+    if (perpendicularDouble) endAt = end(!(strand == 0 ? before == kDouble : after == kDouble));
+    const auto [from, to] = extent(endAt);
+    FillAlong(shape, along, from, to, {along.doubles[strand], along.doubles[strand] + 1});
+  }
+}
+
 Shape Arms(int left, int right, int up, int down) {
   Shape shape;
-  const int horizontal = std::max(left, right), vertical = std::max(up, down);
-  const bool doubleAcross = left == kDouble || right == kDouble;
-  const bool doubleUpright = up == kDouble || down == kDouble;
-  const Band column = vertical == kHeavy ? kHeavyColumn : kLightColumn;
-  const Band row = horizontal == kHeavy ? kHeavyRow : kLightRow;
-
-  // Horizontal arms: [x0, x1) for the left one, [x1', W) for the right one.
-  auto horizontalArm = [&](int weight, bool isLeft) {
-    if (weight == kNone) return;
-    const bool straight = left != kNone && right != kNone;
-    if (weight != kDouble) {
-      Band band = weight == kHeavy ? kHeavyRow : kLightRow;
-      int end;  // the arm runs from its edge to here (left) or from here (right)
-      if (vertical == kNone) {
-        end = W / 2;
-      } else if (!doubleUpright) {
-        end = isLeft ? column.to : column.from;
-      } else if (straight) {
-        end = W / 2;  // runs through between the two lines
-      } else {
-        const bool corner = up == kNone || down == kNone;
-        const int nearLine = isLeft ? kDoubleColumns[0] : kDoubleColumns[1];
-        const int farLine = isLeft ? kDoubleColumns[1] : kDoubleColumns[0];
-        const int line = corner ? farLine : nearLine;
-        end = isLeft ? line + 1 : line;
-      }
-      if (isLeft)
-        Fill(shape, 0, end, band.from, band.to);
-      else
-        Fill(shape, end, W, band.from, band.to);
-      return;
-    }
-    for (int strand = 0; strand < 2; ++strand) {
-      const int y = kDoubleRows[strand];
-      int end;
-      if (vertical == kNone) {
-        end = W / 2;
-      } else if (!doubleUpright) {
-        end = isLeft ? column.to : column.from;
-      } else {
-        // The upper line turns up where there is an upper double arm, else runs on to the far
-        // line; the lower line likewise with the lower arm.
-        const bool turnsHere = strand == 0 ? up == kDouble : down == kDouble;
-        const int nearLine = isLeft ? kDoubleColumns[0] : kDoubleColumns[1];
-        const int farLine = isLeft ? kDoubleColumns[1] : kDoubleColumns[0];
-        const int line = turnsHere ? nearLine : farLine;
-        end = isLeft ? line + 1 : line;
-      }
-      if (isLeft)
-        Fill(shape, 0, end, y, y + 1);
-      else
-        Fill(shape, end, W, y, y + 1);
-    }
-  };
-  auto verticalArm = [&](int weight, bool isUp) {
-    if (weight == kNone) return;
-    const bool straight = up != kNone && down != kNone;
-    if (weight != kDouble) {
-      Band band = weight == kHeavy ? kHeavyColumn : kLightColumn;
-      int end;
-      if (horizontal == kNone) {
-        end = H / 2;
-      } else if (!doubleAcross) {
-        end = isUp ? row.to : row.from;
-      } else if (straight) {
-        end = H / 2;
-      } else {
-        const bool corner = left == kNone || right == kNone;
-        const int nearLine = isUp ? kDoubleRows[0] : kDoubleRows[1];
-        const int farLine = isUp ? kDoubleRows[1] : kDoubleRows[0];
-        const int line = corner ? farLine : nearLine;
-        end = isUp ? line + 1 : line;
-      }
-      if (isUp)
-        Fill(shape, band.from, band.to, 0, end);
-      else
-        Fill(shape, band.from, band.to, end, H);
-      return;
-    }
-    for (int strand = 0; strand < 2; ++strand) {
-      const int x = kDoubleColumns[strand];
-      int end;
-      if (horizontal == kNone) {
-        end = H / 2;
-      } else if (!doubleAcross) {
-        end = isUp ? row.to : row.from;
-      } else {
-        const bool turnsHere = strand == 0 ? left == kDouble : right == kDouble;
-        const int nearLine = isUp ? kDoubleRows[0] : kDoubleRows[1];
-        const int farLine = isUp ? kDoubleRows[1] : kDoubleRows[0];
-        const int line = turnsHere ? nearLine : farLine;
-        end = isUp ? line + 1 : line;
-      }
-      if (isUp)
-        Fill(shape, x, x + 1, 0, end);
-      else
-        Fill(shape, x, x + 1, end, H);
-    }
-  };
-  horizontalArm(left, true);
-  horizontalArm(right, false);
-  verticalArm(up, true);
-  verticalArm(down, false);
+  Arm(shape, kHorizontal, kVertical, left, true, right, up, down);
+  Arm(shape, kHorizontal, kVertical, right, false, left, up, down);
+  Arm(shape, kVertical, kHorizontal, up, true, down, left, right);
+  Arm(shape, kVertical, kHorizontal, down, false, up, left, right);
   return shape;
 }
 
 // A dashed line of `count` dashes with a pixel between them.
 Shape Dashes(bool horizontal, Weight weight, int count) {
   Shape shape;
-  const int length = horizontal ? W : H;
-  const Band band = horizontal ? (weight == kHeavy ? kHeavyRow : kLightRow)
-                               : (weight == kHeavy ? kHeavyColumn : kLightColumn);
+  const Direction& along = horizontal ? kHorizontal : kVertical;
+  const int length = along.length;
+  const Band band = weight == kHeavy ? along.heavy : along.light;
   for (int i = 0; i < count; ++i) {
     const int from = i * length / count, to = (i + 1) * length / count - 1;
-    if (horizontal)
-      Fill(shape, from, to, band.from, band.to);
-    else
-      Fill(shape, band.from, band.to, from, to);
+    FillAlong(shape, along, from, to, band);
   }
   return shape;
 }
