@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "Unit2.h"
-#include "vcl/CellTextView.h"
 #include "e2e/ReleaseFolder.h"
+#include "vcl/CellTextView.h"
 #include "vcl/Graphics.h"
 
 namespace {
