@@ -150,7 +150,8 @@ void TForm::SetVisible(bool visible) {
 // area) from the start.
 void TForm::FitFrame() {
   QWidget& window = *Widget();
-  if (window.isVisible()) return;
+  // Shown again, a window keeps the place and size it had.
+  if (window.isVisible() || (designedWidth_ < 0 && position_ != poScreenCenter)) return;
   QPoint corner = window.pos();
   const QMargins frame = FrameMargins(window);
   QSize outer = window.size().grownBy(frame);
