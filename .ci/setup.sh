@@ -2,8 +2,8 @@
 # X server of our own. Source it; it defines functions and runs nothing.
 
 PACKAGES=(qt6-base-dev qt6-base-dev-tools libarchive-dev libb2-dev zlib1g-dev libisal-dev
-  libssl-dev libopenmpt-dev libsdl2-dev fonts-dejavu-core fonts-liberation2
-  libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick openbox
+  libssl-dev libopenmpt-dev libsdl2-dev libasound2-dev libxcb1-dev fonts-dejavu-core
+  fonts-liberation2 libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev libarchive-tools libunarr-dev libbenchmark-dev debootstrap patchelf
   cmake g++ pkg-config make)
 
@@ -57,11 +57,45 @@ start_xvfb() {
   return 1
 }
 
+# A second X server with a real window manager (openbox) for the tests of window frames,
+# placement and boxes; the other end-to-end tests keep the bare server, where windows are not
+# framed. Call after start_xvfb: the same authority file holds both servers' cookies. Sets
+# INSTALL_WM_DISPLAY, WM_XVFB_PID and OPENBOX_PID; stop_xvfb ends them too.
+start_wm_xvfb() {
+  local display=$((${DISPLAY#:} + 1))
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
+  xauth -f "$XAUTHORITY" add ":${display}" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+  Xvfb ":${display}" -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
+    >/dev/null 2>&1 &
+  WM_XVFB_PID=$!
+  export INSTALL_WM_DISPLAY=":${display}"
+  for _ in $(seq 100); do
+    DISPLAY="$INSTALL_WM_DISPLAY" xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  DISPLAY="$INSTALL_WM_DISPLAY" openbox --sm-disable >/dev/null 2>&1 &
+  OPENBOX_PID=$!
+  # Ready once it names itself on the root window.
+  for _ in $(seq 100); do
+    DISPLAY="$INSTALL_WM_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+      grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "openbox did not start on ${INSTALL_WM_DISPLAY}" >&2
+  return 1
+}
+
 stop_xvfb() {
-  if [ -n "${XVFB_PID:-}" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "${OPENBOX_PID:-}" "${WM_XVFB_PID:-}" "${XVFB_PID:-}"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   [ -n "${XAUTHORITY:-}" ] && rm -f "$XAUTHORITY"
   XVFB_PID=
+  WM_XVFB_PID=
+  OPENBOX_PID=
 }

@@ -1,11 +1,15 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "SystemText.h"
+#include "WindowFrame.h"
 
 namespace vcl {
 
@@ -42,13 +46,53 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
     box.setEscapeButton(QMessageBox::Cancel);
   else if (buttons & mbOK)
     box.setEscapeButton(QMessageBox::Ok);
-  box.adjustSize();
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    box.move(screen->geometry().center() - box.rect().center());
+  PlaceBox(box);
   box.exec();
   for (const auto& entry : kButtons)
     if (box.clickedButton() == box.button(entry.button)) return entry.result;
   return mrCancel;
+}
+
+int MinimumBoxWidth(const QString& title) {
+  // A usual title bar at 96 pixels per inch: a bold 8-point face, and square buttons of
+  // about 24 pixels with the icon as wide as one of them, inside margins of 16 on each side.
+  constexpr int kButtonWidth = 24;
+  constexpr int kIconAndButtons = 4;
+  constexpr int kMargins = 2 * 16;
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  if (font.pixelSize() > 0)
+    font.setPixelSize(std::max(font.pixelSize(), 11));
+  else
+    font.setPointSizeF(std::max(font.pointSizeF(), 8.0));
+  return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons * kButtonWidth + kMargins;
+}
+
+void PlaceBox(QWidget& box) {
+  const int least = MinimumBoxWidth(box.windowTitle());
+  if (auto* message = qobject_cast<QMessageBox*>(&box)) {
+    // A message box sizes itself to its layout when shown, so the least width goes into the
+    // layout, as an empty item across all its columns.
+    if (auto* grid = qobject_cast<QGridLayout*>(message->layout())) {
+      const QMargins margins = grid->contentsMargins();
+      grid->addItem(new QSpacerItem(least - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                    QSizePolicy::Minimum),
+                    0, 0, 1, std::max(1, grid->columnCount()));
+    }
+  } else {
+    box.setMinimumWidth(least);
+  }
+  box.adjustSize();
+  // A box is not resized; a window manager that knows it draws no resize handles for it,
+  // which changes the frame it reports.
+  box.setFixedSize(box.size());
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QMargins frame = FrameMargins(box);
+  const QSize outer = box.size().grownBy(frame);
+  const QRect area = screen->geometry();
+  MoveFrameTo(box, QPoint(area.x() + (area.width() - outer.width()) / 2,
+                          area.y() + (area.height() - outer.height()) / 2));
 }
 
 }  // namespace vcl

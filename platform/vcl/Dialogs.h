@@ -1,7 +1,10 @@
 // The message dialog.
 #pragma once
 
+#include <QString>
 #include <string>
+
+class QWidget;
 
 namespace vcl {
 
@@ -16,5 +19,15 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // cancel button, so Enter and Esc press it. Returns the pressed button's result.
 int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
                int helpContext);
+
+// Sizes and places a modal box of the framework (a QMessageBox or another dialog) as the
+// classic message box is, before it is shown: at least as wide as its title needs in a usual
+// title bar (the title's text, an icon and three buttons), and centred on the primary screen
+// by its outer frame, title bar included.
+void PlaceBox(QWidget& box);
+
+// The least width of a box titled `title`: the title in a bold title-bar font plus room for
+// the title bar's icon and its three buttons.
+int MinimumBoxWidth(const QString& title);
 
 }  // namespace vcl

@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Dialogs.h"
 #include "FormReader.h"
+#include "ScaleFactor.h"
 #include "SysUtils.h"
 #include "SystemText.h"
+#include "WindowFrame.h"
 #include "os/ModuleFileName.h"
 
 namespace vcl {
@@ -130,21 +133,40 @@ void TForm::SetVisible(bool visible) {
     TWinControl::SetVisible(false);
     return;
   }
-  if (position_ == poScreenCenter) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      Widget()->move(area.x() + (area.width() - Width()) / 2,
-                     area.y() + (area.height() - Height()) / 2);
-    }
-  }
+  FitFrame();
   TWinControl::SetVisible(true);
-  // Once the window system has framed the window, the outer size is the designed one.
+  // A window system that frames the window as it shows it, and gave no size for the frame
+  // before (offscreen): the outer size becomes the designed one now.
   QSize frame = Widget()->frameGeometry().size() - Widget()->size();
   if (!frame.isNull() && designedWidth_ > 0)
     Widget()->resize(designedWidth_ - frame.width(), designedHeight_ - frame.height());
   designedWidth_ = -1;
   Widget()->raise();
   Widget()->activateWindow();
+}
+
+// Before the first showing: the window manager's frame is known in advance, so the outer
+// frame takes the designed size and its corner the designed place (or the centre of the work
+// area) from the start.
+void TForm::FitFrame() {
+  QWidget& window = *Widget();
+  // Shown again, a window keeps the place and size it had.
+  if (window.isVisible() || (designedWidth_ < 0 && position_ != poScreenCenter)) return;
+  QPoint corner = window.pos();
+  const QMargins frame = FrameMargins(window);
+  QSize outer = window.size().grownBy(frame);
+  if (designedWidth_ > 0) {
+    outer = QSize(designedWidth_, designedHeight_);
+    window.resize(outer.shrunkBy(frame));
+  }
+  if (position_ == poScreenCenter) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      corner = QPoint(area.x() + (area.width() - outer.width()) / 2,
+                      area.y() + (area.height() - outer.height()) / 2);
+    }
+  }
+  if (!frame.isNull() || position_ == poScreenCenter) MoveFrameTo(window, corner);
 }
 
 void TForm::Close() {
@@ -229,8 +251,10 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
-  if (QApplication::instance() == nullptr)
+  if (QApplication::instance() == nullptr) {
+    UseWholeScaleFactors();
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
+  }
   QApplication::setQuitOnLastWindowClosed(false);
   if (title_.empty()) SetTitle(DefaultTitle());
   if (QFile::exists(":/resources/MAINICON")) {
@@ -290,6 +314,7 @@ void TApplication::ShowException(const std::exception& error) {
                   QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
+  PlaceBox(box);
   box.exec();
 }
 

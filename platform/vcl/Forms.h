@@ -74,6 +74,7 @@ class TForm : public TWinControl {
   void Create();
   void ApplyWindowFlags();
   void UpdateWindowTitle();
+  void FitFrame();
 
   std::string descriptionResource_;
   TFormBorderStyle borderStyle_ = bsSizeable;

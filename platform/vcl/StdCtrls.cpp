@@ -1,11 +1,11 @@
 #include "StdCtrls.h"
 
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <array>
+#include <cmath>
 
+#include "CellTextView.h"
 #include "SysUtils.h"
 #include "SystemText.h"
 
@@ -116,16 +116,15 @@ std::string TMemoLines::Text() const {
   return text;
 }
 
-TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QPlainTextEdit) {
-  Editor()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Editor()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  Editor()->setFrameShape(QFrame::StyledPanel);
+TMemo::TMemo(TComponent* owner) : TWinControl(owner, new CellTextView) {
+  View()->setFrameShape(QFrame::StyledPanel);
   SetScrollBars(ssNone);
   SetColor(clWindow);
   ApplyFont();
+  UpdateCellSize();
 }
 
-QPlainTextEdit* TMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widget()); }
+CellTextView* TMemo::View() const { return static_cast<CellTextView*>(Widget()); }
 
 QString TMemo::Display(const std::string& line) const {
   return Font().Charset() == OEM_CHARSET ? FromOemText(line) : FromSystemText(line);
@@ -133,52 +132,53 @@ QString TMemo::Display(const std::string& line) const {
 
 void TMemo::AppendLine(const std::string& line) {
   // Appending leaves the view where it is, so a filled memo opens at its first line.
-  QScrollBar* bar = Editor()->verticalScrollBar();
-  int scrolled = bar->value();
-  QTextCursor cursor(Editor()->document());
-  cursor.movePosition(QTextCursor::End);
-  if (lines_.Count() > 1) cursor.insertBlock();
-  cursor.insertText(Display(line));
-  bar->setValue(scrolled);
+  View()->AppendLine(Display(line));
 }
 
 void TMemo::Redisplay() {
-  Editor()->clear();
-  QTextCursor cursor(Editor()->document());
-  for (std::size_t i = 0; i < lines_.lines_.size(); ++i) {
-    if (i > 0) cursor.insertBlock();
-    cursor.insertText(Display(lines_.lines_[i]));
+  View()->Clear();
+  for (const std::string& line : lines_.lines_) View()->AppendLine(Display(line));
+}
+
+void TMemo::UpdateCellSize() {
+  if (Font().Charset() == OEM_CHARSET) {
+    const int height = std::abs(Font().Height());
+    View()->SetCellSize(QSize((2 * height + 1) / 3, height));
+  } else {
+    QFontMetrics metrics(Font().ToQFont());
+    View()->SetCellSize(QSize(metrics.averageCharWidth(), metrics.height()));
   }
 }
 
-bool TMemo::ReadOnly() const { return Editor()->isReadOnly(); }
-void TMemo::SetReadOnly(bool readOnly) { Editor()->setReadOnly(readOnly); }
+void TMemo::SetReadOnly(bool readOnly) {
+  if (!readOnly) throw EReadError("a memo only shows its text here: it is always read-only");
+}
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
   scrollBars_ = scrollBars;
   bool vertical = scrollBars == ssVertical || scrollBars == ssBoth;
   bool horizontal = scrollBars == ssHorizontal || scrollBars == ssBoth;
-  Editor()->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  Editor()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
-                                                    : Qt::ScrollBarAlwaysOff);
+  View()->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  View()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetWordWrap(bool wordWrap) {
   wordWrap_ = wordWrap;
-  Editor()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  View()->SetWordWrap(wordWrap);
 }
 
 void TMemo::FontChanged() {
   ApplyFont();
   ColorChanged();
+  UpdateCellSize();
   Redisplay();
 }
 
 void TMemo::ColorChanged() {
-  QPalette palette = Editor()->palette();
+  QPalette palette = View()->palette();
   palette.setColor(QPalette::Base, ToQColor(Color()));
   palette.setColor(QPalette::Text, ToQColor(Font().Color()));
-  Editor()->setPalette(palette);
+  View()->setPalette(palette);
 }
 
 bool TMemo::SetProperty(std::string_view name, const TPropertyValue& value) {

@@ -6,9 +6,9 @@
 
 #include "Controls.h"
 
-class QPlainTextEdit;
-
 namespace vcl {
+
+class CellTextView;
 
 // A line of text painted on its parent. The caption's '&' is the accelerator mark: one '&'
 // is hidden and underlines the next character, "&&" shows one '&'. With AutoSize the label
@@ -67,21 +67,25 @@ class TMemoLines {
   std::vector<std::string> lines_;
 };
 
-// A multi-line edit box. With an OEM character set font the bytes are drawn as the code
-// page 437 glyphs; otherwise they are text in the system's character set.
+// A multi-line edit box, drawn on a grid of character cells (CellTextView). With an OEM
+// character set font the bytes are drawn as the code page 437 glyphs in the terminal font's
+// cells (8 x 12 for a height of 12: two thirds as wide as high), the line and block glyphs
+// as shapes that join; otherwise they are text in the system's character set, in cells as
+// wide as the font's average character. Read-only is the only mode: nothing here edits.
 class TMemo : public TWinControl {
  public:
   explicit TMemo(TComponent* owner);
 
   TMemoLines& Lines() { return lines_; }
   const TMemoLines& Lines() const { return lines_; }
-  bool ReadOnly() const;
+  // Always read-only; asking for an editable memo is an EReadError.
+  bool ReadOnly() const { return true; }
   void SetReadOnly(bool readOnly);
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle scrollBars);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool wordWrap);
-  QPlainTextEdit* Editor() const;
+  CellTextView* View() const;
 
   bool SetProperty(std::string_view name, const TPropertyValue& value) override;
 
@@ -93,6 +97,7 @@ class TMemo : public TWinControl {
   friend class TMemoLines;
   QString Display(const std::string& line) const;
   void AppendLine(const std::string& line);
+  void UpdateCellSize();
   void Redisplay();
 
   TMemoLines lines_{*this};

@@ -10,15 +10,20 @@
 // - forms and the application (Forms.h): TForm built from an embedded form description
 //   (FormDescription.h, FormReader.h, Published.h), TApplication (CreateForm, Run,
 //   ProcessMessages, Terminate, the default title and error box), Halt, the way out;
-// - TLabel and TMemo (StdCtrls.h), TPanel and TImage (ExtCtrls.h), MessageDlg (Dialogs.h);
+// - TLabel and TMemo (StdCtrls.h; the memo is a read-only view on a grid of character
+//   cells, CellTextView.h, with the line and block characters drawn as shapes, BoxGlyphs.h),
+//   TPanel and TImage (ExtCtrls.h), MessageDlg and the boxes' size and place (Dialogs.h);
 //   the directory page's TDirectoryListBox, TDriveComboBox, TButton and TEdit have files
 //   of their own;
+// - windows under a window manager: the frame it will draw is asked for before a window is
+//   shown (WindowFrame.h), so forms and boxes are sized and placed by their outer frame;
+//   the scale factor is rounded to a whole number (ScaleFactor.h);
 // - exceptions and the input/output error texts (SysUtils.h), text-file reading
 //   (TextFile.h), 8-bit text for the toolkit (SystemText.h).
 //
 // Leaves out everything the program does not use: streaming of binary form files, form
-// inheritance, actions, docking, hints, the clipboard, printing, the Windows message
-// queue. Windows, drawing, fonts and message dispatch are Qt's.
+// inheritance, actions, docking, hints, the clipboard (but for the memo's Ctrl+C), printing,
+// editing in a memo, the Windows message queue. Windows, drawing, fonts and message dispatch are Qt's.
 //
 // Adding a control class:
 // 1. Derive from TControl (a control drawn on its parent) or TWinControl (one that holds

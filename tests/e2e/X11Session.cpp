@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -89,6 +91,31 @@ WindowGeometry X11Session::Geometry(unsigned long window) {
           Field(info, "Width:"), Field(info, "Height:")};
 }
 
+std::optional<FrameExtents> X11Session::WaitForFrame(unsigned long window,
+                                                     std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 5": left, right, top, bottom.
+    std::string info = Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
+    FrameExtents frame;
+    if (std::sscanf(info.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &frame.left,
+                    &frame.right, &frame.top, &frame.bottom) == 4)
+      return frame;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+WindowGeometry X11Session::OuterGeometry(unsigned long window, const FrameExtents& frame) {
+  WindowGeometry client = Geometry(window);
+  return {client.left - frame.left, client.top - frame.top, client.width + frame.left + frame.right,
+          client.height + frame.top + frame.bottom};
+}
+
+bool X11Session::WindowManagerRuns() {
+  return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
 void X11Session::PressKey(unsigned long window, const std::string& key) {
   std::string id = std::to_string(window);
   Run("xdotool windowfocus --sync " + id + " key --clearmodifiers " + Quoted(key));
@@ -125,6 +152,19 @@ void X11Session::Close(unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XCloseDisplay(display);
+}
+
+void X11Session::SetResources(const std::string& resources) {
+  if (resources.empty())
+    Run("xprop -root -remove RESOURCE_MANAGER");
+  else
+    Run("xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER " + Quoted(resources));
+}
+
+std::string X11Session::Pixels(unsigned long window, const std::string& scratchFile) {
+  Run("import -window " + std::to_string(window) + " -depth 8 rgb:" + Quoted(scratchFile));
+  std::ifstream in(scratchFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void X11Session::Screenshot(const std::string& path) { Run("import -window root " + Quoted(path)); }

@@ -16,6 +16,14 @@ struct WindowGeometry {
   bool operator==(const WindowGeometry&) const = default;
 };
 
+// The widths of a window manager's frame around a window, title bar included.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
 class X11Session {
  public:
   // True when DISPLAY names a display that answers.
@@ -30,6 +38,14 @@ class X11Session {
   static bool WaitForNoWindow(const std::string& title, std::chrono::milliseconds timeout);
 
   static WindowGeometry Geometry(unsigned long window);
+  // The frame the window manager has put around the window (_NET_FRAME_EXTENTS); waits up
+  // to `timeout` for it to be set, nothing if it is not.
+  static std::optional<FrameExtents> WaitForFrame(unsigned long window,
+                                                  std::chrono::milliseconds timeout);
+  // The window's outer geometry: its client area grown by the frame.
+  static WindowGeometry OuterGeometry(unsigned long window, const FrameExtents& frame);
+  // True when a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
+  static bool WindowManagerRuns();
   // Gives the window the keyboard focus and presses the key (xdotool key names: "Return").
   static void PressKey(unsigned long window, const std::string& key);
   // True while the window is mapped and viewable.
@@ -41,6 +57,11 @@ class X11Session {
   static void Click(int x, int y);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
   static void Close(unsigned long window);
+  // Sets the X resources that programs read at start (the root window's RESOURCE_MANAGER,
+  // for instance "Xft.dpi:\t144\n"); an empty text removes them.
+  static void SetResources(const std::string& resources);
+  // The window's pixels, 3 bytes (red, green, blue) per pixel, row by row.
+  static std::string Pixels(unsigned long window, const std::string& scratchFile);
   // Saves the whole screen as a PNG.
   static void Screenshot(const std::string& path);
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
@@ -9,6 +8,7 @@
 
 #include "Unit2.h"
 #include "e2e/ReleaseFolder.h"
+#include "vcl/CellTextView.h"
 #include "vcl/Graphics.h"
 
 namespace {
@@ -34,7 +34,7 @@ class ReleaseInformation : public testing::Test {
       lines.push_back(Form2->Memo1->Lines().Strings(i));
     return lines;
   }
-  QString Shown() const { return Form2->Memo1->Editor()->toPlainText(); }
+  QString Shown() const { return Form2->Memo1->View()->PlainText(); }
 
   ReleaseFolder folder;
 
@@ -73,8 +73,7 @@ TEST_F(ReleaseInformation, ReadsTheFileByTheTextRules) {
     folder.Write("brivanth.nfo", c.bytes);
     Create();
     EXPECT_EQ(Lines(), c.lines);
-    EXPECT_EQ(Form2->Memo1->Editor()->document()->blockCount(),
-              std::max<int>(1, static_cast<int>(c.lines.size())))
+    EXPECT_EQ(Form2->Memo1->View()->LineCount(), static_cast<int>(c.lines.size()))
         << "each line is one line of the box";
     if (Form2 != nullptr) Form2->Free();
     Form2 = nullptr;
@@ -125,15 +124,15 @@ TEST_F(ReleaseInformation, TheWindowAsDesigned) {
 
   vcl::TMemo* memo = Form2->Memo1;
   EXPECT_TRUE(memo->ReadOnly());
-  EXPECT_EQ(memo->Editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo->Editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(memo->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo->View()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->View()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(memo->View()->WordWrap());
   EXPECT_EQ(memo->Color(), 7294767);
-  EXPECT_EQ(memo->Editor()->palette().color(QPalette::Base), QColor(0x2F, 0x4F, 0x6F));
-  EXPECT_EQ(memo->Editor()->palette().color(QPalette::Text), QColor(Qt::white));
+  EXPECT_EQ(memo->View()->palette().color(QPalette::Base), QColor(0x2F, 0x4F, 0x6F));
+  EXPECT_EQ(memo->View()->palette().color(QPalette::Text), QColor(Qt::white));
   EXPECT_EQ(memo->Font().Charset(), vcl::OEM_CHARSET);
-  EXPECT_EQ(memo->Editor()->font().pixelSize(), 12);
-  EXPECT_TRUE(memo->Editor()->font().families().contains("DejaVu Sans Mono"));
+  EXPECT_EQ(memo->View()->CellSize(), QSize(8, 12)) << "the OEM terminal font's cells";
+  EXPECT_TRUE(memo->View()->font().families().contains("DejaVu Sans Mono"));
 
   Form2->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -149,8 +148,8 @@ TEST_F(ReleaseInformation, ClosingHidesAndShowingAgainKeepsTextPlaceAndSize) {
   Create();
   Form2->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2->Widget()));
-  EXPECT_EQ(Form2->Memo1->Editor()->verticalScrollBar()->value(), 0) << "opens at the top";
-  Form2->Memo1->Editor()->verticalScrollBar()->setValue(40);
+  EXPECT_EQ(Form2->Memo1->View()->verticalScrollBar()->value(), 0) << "opens at the top";
+  Form2->Memo1->View()->verticalScrollBar()->setValue(40);
   QRect geometry = Form2->Widget()->geometry();
 
   Form2->Widget()->close();
@@ -161,7 +160,7 @@ TEST_F(ReleaseInformation, ClosingHidesAndShowingAgainKeepsTextPlaceAndSize) {
   Form2->Show();
   EXPECT_EQ(Form2->Widget()->geometry(), geometry);
   EXPECT_EQ(Form2->Memo1->Lines().Count(), 200);
-  EXPECT_EQ(Form2->Memo1->Editor()->verticalScrollBar()->value(), 40);
+  EXPECT_EQ(Form2->Memo1->View()->verticalScrollBar()->value(), 40);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "AudioOutput.h"
 
 #include <SDL2/SDL.h>
+#include <alsa/asoundlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace midas {
@@ -16,6 +18,11 @@ void RenderCallback(void* mixer, Uint8* stream, int bytes) {
   static_cast<Mixer*>(mixer)->Render(reinterpret_cast<std::int16_t*>(stream),
                                      static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
 }
+
+// ALSA, which SDL loads for its ALSA driver, prints every failed step of its configuration
+// on stderr (eight lines on a machine without a sound card). Its messages go here instead;
+// what the user needs to know is said once, by Open.
+void DiscardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
@@ -38,6 +45,7 @@ bool AudioOutput::OpenDevice(Mixer& mixer) {
 }
 
 bool AudioOutput::Open(Mixer& mixer) {
+  snd_lib_error_set_handler(&DiscardAlsaMessage);
   // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts.
   sdlAudio_ = SDL_AudioInit(nullptr) == 0;
   if (sdlAudio_ && OpenDevice(mixer)) return true;
@@ -46,6 +54,7 @@ bool AudioOutput::Open(Mixer& mixer) {
     Close();
     return false;
   }
+  std::fprintf(stderr, "No sound output (%s): the music plays silently.\n", SDL_GetError());
   // No sound output. SDL's driver is left as it is until Close: shutting it down can wait a
   // tenth of a second for its device-watching thread, and start-up is no time for that.
   mixer.Prepare(kSampleRate, kBlockFrames);

@@ -1,0 +1,80 @@
+// The framework's boxes: as wide as their title needs in a usual title bar, and centred on
+// the screen by their outer frame (offscreen, whose windows have a frame of their own).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "vcl/Dialogs.h"
+
+namespace vcl {
+namespace {
+
+struct ShownBox {
+  QString title;
+  QRect frame;
+  QSize size;
+};
+
+// Records the next modal box once it is shown, then presses Esc on it.
+void RecordNextBox(ShownBox& shown) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || !box->isVisible()) return;
+    shown = {box->windowTitle(), box->frameGeometry(), box->size()};
+    timer->stop();
+    timer->deleteLater();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  timer->start();
+}
+
+void ExpectCentredByFrame(const QRect& frame) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_NEAR(frame.left(), screen.left() + (screen.width() - frame.width()) / 2, 1);
+  EXPECT_NEAR(frame.top(), screen.top() + (screen.height() - frame.height()) / 2, 1);
+}
+
+TEST(BoxPlacement, ATitleBarForWarningNeedsAtLeast180PixelsAndLongerTitlesMore) {
+  EXPECT_GE(MinimumBoxWidth("Warning"), 180);
+  EXPECT_GT(MinimumBoxWidth("A much longer title of a box"), MinimumBoxWidth("Warning") + 60);
+}
+
+TEST(BoxPlacement, AMessageBoxWithShortTextIsAsWideAsItsTitleNeedsAndCentred) {
+  const struct {
+    TMsgDlgType type;
+    const char* title;
+  } cases[] = {{mtWarning, "Warning"}, {mtError, "Error"}, {mtConfirmation, "Confirm"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ShownBox shown;
+    RecordNextBox(shown);
+    MessageDlg("Not a file", c.type, mbOK, 0);
+    ASSERT_EQ(shown.title, c.title);
+    EXPECT_GE(shown.size.width(), MinimumBoxWidth(c.title));
+    ExpectCentredByFrame(shown.frame);
+  }
+}
+
+TEST(BoxPlacement, AnyDialogOfTheFrameworkFollowsTheSameRule) {
+  QDialog box;
+  box.setWindowTitle("Password");
+  box.resize(60, 40);
+  PlaceBox(box);
+  ShownBox shown;
+  RecordNextBox(shown);
+  box.exec();
+  EXPECT_GE(shown.size.width(), MinimumBoxWidth("Password"));
+  EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "a box keeps its size";
+  ExpectCentredByFrame(shown.frame);
+}
+
+}  // namespace
+}  // namespace vcl
