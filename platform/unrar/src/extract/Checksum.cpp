@@ -1,11 +1,10 @@
 #include "extract/Checksum.h"
 
 #include <blake2.h>
-#include <zlib.h>
 
 #include <algorithm>
 
-#include "extract/ParallelCrc32.h"
+#include "Crc32.h"
 
 namespace unrar {
 
@@ -13,7 +12,7 @@ struct Checksum::Blake2sp {
   blake2sp_state state;
 };
 
-Checksum::Checksum(bool withBlake2sp) : crc_(crc32(0, nullptr, 0)) {
+Checksum::Checksum(bool withBlake2sp) {
   if (withBlake2sp) {
     blake2sp_ = std::make_unique<Blake2sp>();
     blake2sp_init(&blake2sp_->state, BLAKE2S_OUTBYTES);
@@ -23,7 +22,7 @@ Checksum::Checksum(bool withBlake2sp) : crc_(crc32(0, nullptr, 0)) {
 Checksum::~Checksum() = default;
 
 void Checksum::Update(const std::uint8_t* data, std::size_t size) {
-  crc_ = Crc32Update(crc_, data, size);
+  crc_ = Crc32(data, size, crc_);
   if (blake2sp_) blake2sp_update(&blake2sp_->state, data, size);
 }
 

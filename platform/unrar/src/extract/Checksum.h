@@ -22,7 +22,7 @@ class Checksum {
 
  private:
   struct Blake2sp;
-  std::uint32_t crc_;
+  std::uint32_t crc_ = 0;
   std::unique_ptr<Blake2sp> blake2sp_;
 };
 
