@@ -23,16 +23,18 @@ class DiscardSink final : public UnpackedSink {
   bool Write(const std::uint8_t*, std::size_t) override { return true; }
 };
 
-// The permission bits a file gets: a Unix host's own bits without set-ID and sticky bits;
-// for other hosts the read-only attribute, under the process's umask.
+// The permission bits a file is created with: a Unix host's own bits without set-ID and
+// sticky bits; for other hosts the read-only attribute, under the process's umask.
 unsigned CreationMode(const Entry& entry) {
-  if (entry.unixHost) return 0600;
+  if (entry.unixHost) return entry.attributes & 0777;
   return (entry.attributes & 0x01) ? 0444 : 0666;
 }
 
-std::optional<unsigned> RestoredMode(const Entry& entry) {
-  if (!entry.unixHost) return std::nullopt;
-  return entry.attributes & 0777;
+// The bits to set once more at the end: a Unix host's bits are restored exactly, so those
+// the umask took at creation are set again (no call at all in the usual case).
+std::optional<unsigned> RestoredMode(const Entry& entry, unsigned umask) {
+  if (!entry.unixHost || (CreationMode(entry) & umask) == 0) return std::nullopt;
+  return CreationMode(entry);
 }
 
 }  // namespace
@@ -154,7 +156,7 @@ int Extractor::ExtractFile(int folder, const std::string& leaf) {
     file.Discard();
     return code;
   }
-  return file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
+  return file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
 }
 
 int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t depth) {
@@ -200,7 +202,9 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
         else if (!file.Write(copyBuffer_.get(), static_cast<std::size_t>(n)))
           code = ERAR_EWRITE;
       }
-      if (code == 0) code = file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
+      if (code == 0) {
+        code = file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
+      }
     }
     if (in >= 0) ::close(in);
   }
@@ -227,7 +231,7 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   if (entry.isDirectory) {
     const int folder = destination_.OpenFolder(components, true);
     if (folder < 0) return Refuse(ERAR_ECREATE);
-    if (const auto mode = RestoredMode(entry)) ::fchmod(folder, *mode | 0700);
+    if (entry.unixHost) ::fchmod(folder, CreationMode(entry) | 0700);
     return volumes_.SkipData();
   }
 
