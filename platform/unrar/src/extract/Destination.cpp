@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "unrar.h"
 
@@ -38,12 +38,15 @@ std::string TemporaryName() {
 // The process's umask, which has no call that reads it without changing it; 0777 when it
 // cannot be read, so that every mode is set again explicitly.
 unsigned ProcessUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return std::strtoul(line.c_str() + 6, nullptr, 8) & 0777;
-  }
-  return 0777;
+  const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) return 0777;
+  char text[4096];
+  const ssize_t n = ::read(status, text, sizeof text - 1);
+  ::close(status);
+  if (n <= 0) return 0777;
+  text[n] = '\0';
+  const char* field = std::strstr(text, "\nUmask:");
+  return field != nullptr ? std::strtoul(field + 7, nullptr, 8) & 0777 : 0777;
 }
 
 // The current folder's identity, to notice that a caller changed it between two files.

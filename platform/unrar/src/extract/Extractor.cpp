@@ -40,7 +40,8 @@ std::optional<unsigned> RestoredMode(const Entry& entry, unsigned umask) {
 }  // namespace
 
 Extractor::Extractor(VolumeSet& volumes)
-    : volumes_(volumes), copyBuffer_(std::make_unique<std::uint8_t[]>(kCopyBufferSize)) {}
+    : volumes_(volumes),
+      copyBuffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
 
 Extractor::~Extractor() = default;
 
