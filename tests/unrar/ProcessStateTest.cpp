@@ -81,6 +81,8 @@ TEST(ProcessStateTest, AForkedChildNamesItsTemporaryFilesAfterItself) {
 TEST(ProcessStateTest, LibarchiveIsLoadedOnlyForRar5CompressedData) {
   const auto fixtures = FixturesDir();
   if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
+  // ctest runs each test in a process of its own; a run of the whole program may not.
+  if (LibarchiveLoaded()) GTEST_SKIP() << "an earlier test of this process loaded libarchive";
   TempDir dir;
   mkrar::Options rar5;
   rar5.format = mkrar::Format::Rar5;

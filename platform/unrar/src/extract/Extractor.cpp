@@ -123,6 +123,7 @@ int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {
   if (entry.unpSizeKnown && result.produced != entry.unpSize) return ERAR_BAD_DATA;
   // Stored data must fill its packed size exactly; compressed data may leave padding.
   if (entry.IsStored() && !volumes_.DataConsumed()) return ERAR_BAD_DATA;
+  if (!sink.checksum().CanCheck()) return ERAR_UNKNOWN_FORMAT;
   if (!sink.checksum().Matches(volumes_.lastPart())) return ERAR_BAD_DATA;
   return 0;
 }
