@@ -1,7 +1,10 @@
 // unrar_client ARCHIVE FOLDER: extracts every file of ARCHIVE into FOLDER through
-// libunrar.so, the way a program using the library would. Exit code 0 when every file was
-// extracted, 1 otherwise. The benchmark times it as a whole process.
+// libunrar.so, the way a program using the library would, then prints its peak resident
+// size ("peak_rss_kb N"). Exit code 0 when every file was extracted, 1 otherwise. The
+// benchmark times it as a whole process.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "unrar.h"
@@ -25,5 +28,15 @@ int main(int argc, char** argv) {
     if (RARProcessFile(handle, RAR_EXTRACT, folder.data(), nullptr) != ERAR_SUCCESS) ++failures;
   }
   RARCloseArchive(handle);
+  // This process's own high-water mark: a parent's getrusage of a forked child counts the
+  // memory the child had before exec as well.
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::strncmp(line, "VmHWM:", 6) == 0)
+        std::printf("peak_rss_kb %ld\n", std::atol(line + 6));
+    }
+    std::fclose(status);
+  }
   return failures == 0 && code == ERAR_END_ARCHIVE ? 0 : 1;
 }
