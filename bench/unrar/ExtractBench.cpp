@@ -10,7 +10,6 @@
 // size our process reports. --quick makes the archives ten times smaller.
 //
 //   unrar_bench [--quick] [--json PATH] [--work FOLDER]   (default FOLDER: /dev/shm)
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
