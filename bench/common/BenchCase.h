@@ -6,7 +6,8 @@
 //   {"case": "stored_1gb", "ours_s": 1.94, "peer": "libunarr", "peer_s": 2.86, "floor_s": 1.70,
 //    "ratio": 1.14, "target": 1.15, "ours_rss_kb": 6388}
 // with null for what a case has not (no peer, no floor, no memory figure). `ratio` is ours
-// divided by what the target is stated against.
+// divided by what the target is stated against. A record may end with a "note" (a case
+// skipped, a run that failed, what a ratio means); it is left out when there is none.
 #pragma once
 
 #include <unistd.h>
@@ -83,6 +84,7 @@ struct CaseResult {
   double ratio = NAN;
   double target = NAN;
   std::optional<long> oursRssKb;
+  std::optional<std::string> note;
 };
 
 inline std::string JsonNumber(std::optional<double> value) {
@@ -102,6 +104,7 @@ inline std::string ToJson(const CaseResult& result) {
   json += ", \"target\": " + JsonNumber(result.target);
   json += ", \"ours_rss_kb\": " +
           (result.oursRssKb ? std::to_string(*result.oursRssKb) : std::string("null"));
+  if (result.note) json += ", \"note\": \"" + *result.note + "\"";
   return json + "}";
 }
 

@@ -4,9 +4,10 @@
 //   playback  the share of one core that background play takes at 44.1 kHz stereo on the
 //             output MIDASinit picks (SDL's dummy driver where there is no sound card, or
 //             the one SDL_AUDIODRIVER names); budget 2 %
-// Prints the figures and exits 1 when one is over its budget.
+// Prints the figures and the record of case music_cpu (ours_s: the CPU seconds playback took,
+// ratio: its share of one core, target 0.02) and exits 1 when one is over its budget.
 //
-// usage: music_bench [seconds of playback, default 5]
+// usage: music_bench [--quick] [--json PATH] [seconds of playback, default 10; --quick: 3]
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,9 +17,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "BenchCase.h"
 
 namespace {
 
@@ -107,7 +111,12 @@ double TimedStartInChild() {
   return ms;
 }
 
-double MeasurePlaybackPercent(double seconds) {
+struct Playback {
+  double cpuSeconds;
+  double wallSeconds;
+};
+
+Playback MeasurePlayback(double seconds) {
   const Midas midas = StartMusic();
   // Past the start-up work, only the audio thread runs.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -117,13 +126,21 @@ double MeasurePlaybackPercent(double seconds) {
   const double cpu = CpuSeconds() - cpuBefore;
   const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
   midas.close();
-  return 100 * cpu / wall;
+  return {cpu, wall};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  double seconds = options.quick ? 3.0 : 10.0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) {
+      ++i;
+    } else if (argv[i][0] != '-') {
+      seconds = std::atof(argv[i]);
+    }
+  }
   std::vector<double> starts;
   for (int run = 0; run < kStartRuns; ++run) starts.push_back(TimedStartInChild());
   std::sort(starts.begin(), starts.end());
@@ -133,8 +150,16 @@ int main(int argc, char** argv) {
       "(budget %.0f ms)\n",
       median, starts.front(), starts.back(), kStartRuns, kStartBudgetMs);
 
-  const double percent = MeasurePlaybackPercent(seconds);
+  const Playback playback = MeasurePlayback(seconds);
+  const double percent = 100 * playback.cpuSeconds / playback.wallSeconds;
   std::printf("background playback: %.2f %% of one core over %.1f s (budget %.0f %%)\n", percent,
               seconds, kPlaybackBudgetPercent);
+  bench::CaseResult result;
+  result.name = "music_cpu";
+  result.oursSeconds = playback.cpuSeconds;
+  result.ratio = percent / 100;
+  result.target = kPlaybackBudgetPercent / 100;
+  result.note = "share of one core over " + std::to_string(static_cast<int>(seconds)) + " s";
+  bench::Report(options, result);
   return median <= kStartBudgetMs && percent <= kPlaybackBudgetPercent ? 0 : 1;
 }

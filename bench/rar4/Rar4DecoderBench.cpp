@@ -1,37 +1,37 @@
 // Decoding time of the large RAR 4 fixtures: libunrar (block reader, our RAR 2.9 decoder,
 // CRC check, output discarded) against libunarr (its own reader and decoder, output into a
-// buffer), interleaved in one run, median of several rounds. Then the memory our decoding
-// adds to a process, measured in a child process of its own.
+// buffer), taking turns, medians. Cases rar4_lz and rar4_ppmd, target 0.35 x libunarr's time;
+// ours_rss_kb is the peak memory our decoding adds to a fresh process (measured in a child).
+// Skipped, with a note, where the fixtures are absent.
 //
-// Usage: rar4_decoder_bench [rounds]     (prints a table; exit code 1 when a decode fails)
+// Usage: rar4_decoder_bench [--quick] [--json PATH]   (--quick: 3 rounds instead of 5; the
+// fixtures have one size; exit code 1 when a decode fails)
 #include <sys/wait.h>
 #include <unarr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "BenchCase.h"
 #include "unrar.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct Fixture {
+  const char* caseName;
   const char* file;
   std::uint64_t size;
 };
 const Fixture kFixtures[] = {
-    {"rar4_multi_lzss_blocks.rar", 20131111},
-    {"rar4_ppmd_lzss_conversion.rar", 241647978},
+    {"rar4_lz", "rar4_multi_lzss_blocks.rar", 20131111},
+    {"rar4_ppmd", "rar4_ppmd_lzss_conversion.rar", 241647978},
 };
-const Fixture kStoredArchive{"rar4_stored.rar", 60};
+const Fixture kStoredArchive{"", "rar4_stored.rar", 60};
 
 std::string PathOf(const Fixture& fixture) {
   return std::string(INSTALL_FIXTURES_DIR) + "/rar/" + fixture.file;
@@ -78,17 +78,6 @@ bool DecodeWithLibunarr(const std::string& path) {
   return ok;
 }
 
-double Seconds(bool (*decode)(const std::string&), const std::string& path, bool& ok) {
-  const auto start = Clock::now();
-  ok = decode(path) && ok;
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 long StatusKilobytes(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -123,38 +112,39 @@ long AddedMemoryKilobytes(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  // Memory first: once this process has decoded, its allocator keeps pages a child would reuse.
-  // The stored archive's run gives what the library needs besides a decoder (its buffers and
-  // code); the difference is the decoder's share: its window, a PPMd model's touched pages.
-  const long libraryBase = AddedMemoryKilobytes(PathOf(kStoredArchive));
-  std::vector<long> addedMemory;
-  for (const Fixture& fixture : kFixtures)
-    addedMemory.push_back(AddedMemoryKilobytes(PathOf(fixture)));
-  std::printf("library without a decoder (%s): %ld kB\n", kStoredArchive.file, libraryBase);
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  const int rounds = options.quick ? 3 : 5;
   bool allOk = true;
-  std::printf("%-32s %12s %12s %10s %8s %14s %14s\n", "fixture", "libunrar s", "libunarr s",
-              "MB/s ours", "ratio", "added memory", "decoder's");
-  for (std::size_t i = 0; i < std::size(kFixtures); ++i) {
-    const Fixture& fixture = kFixtures[i];
+  for (const Fixture& fixture : kFixtures) {
+    bench::CaseResult result;
+    result.name = fixture.caseName;
+    result.peer = "libunarr";
+    result.target = 0.35;
     const std::string path = PathOf(fixture);
     if (access(path.c_str(), R_OK) != 0) {
-      std::printf("%-32s missing\n", fixture.file);
+      result.note = std::string("skipped: no fixture ") + fixture.file;
+      bench::Report(options, result);
       continue;
     }
-    std::vector<double> ours, peer;
+    // Memory first: once this process has decoded, its allocator keeps pages a child would
+    // reuse. What the library needs without a decoder (the stored archive's run) is left out.
+    const long added = AddedMemoryKilobytes(path);
+    const long base = AddedMemoryKilobytes(PathOf(kStoredArchive));
     bool ok = true;
-    for (int round = 0; round < rounds; ++round) {
-      total = 0;
-      ours.push_back(Seconds(DecodeWithLibunrar, path, ok));
-      ok = ok && total == fixture.size;
-      peer.push_back(Seconds(DecodeWithLibunarr, path, ok));
-    }
-    const double ourTime = Median(ours);
-    const double peerTime = Median(peer);
-    std::printf("%-32s %12.3f %12.3f %10.0f %8.2f %11ld kB %11ld kB%s\n", fixture.file, ourTime,
-                peerTime, static_cast<double>(fixture.size) / 1e6 / ourTime, ourTime / peerTime,
-                addedMemory[i], addedMemory[i] - libraryBase, ok ? "" : "  DECODE FAILED");
+    const auto medians =
+        bench::TakeTurns({[&] {
+                            total = 0;
+                            ok = DecodeWithLibunrar(path) && total == fixture.size && ok;
+                          },
+                          [&] { ok = DecodeWithLibunarr(path) && ok; }},
+                         nullptr, rounds);
+    result.oursSeconds = medians[0];
+    result.peerSeconds = medians[1];
+    result.ratio = medians[0] / medians[1];
+    if (added >= 0) result.oursRssKb = base >= 0 ? added - base : added;
+    if (!ok) result.note = "a decode failed";
+    bench::Report(options, result);
+    std::fflush(stdout);
     allOk = allOk && ok;
   }
   return allOk ? 0 : 1;

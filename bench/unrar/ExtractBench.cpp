@@ -1,213 +1,219 @@
-// unrar_bench: extraction speed and memory of libunrar.so against bsdtar and libunarr on
-// stored archives that mkrar writes into a temporary folder.
+// unrar_bench: whole-process extraction of stored archives that mkrar writes on tmpfs, by
+// libunrar.so (unrar_client) against a peer and against the floor (extract_floor), the
+// contenders taking turns. Cases:
+//   stored_1gb          one stored 1 GB file; peer libunarr, target 1.15 x the floor
+//   small_files_10k     10,000 files of 4 KB; peer bsdtar, target 1.15 x the floor
+//   small_files_100k    100,000 files of 1 KB; peer bsdtar, target 1.15 x the floor
+//   small_files_per_file  our time per file at 100k over that at 10k; target 1.10
+//   tiny_archive        a stored archive of one 60-byte file; peer libunarr, 1.2 x its time
+// Every run is a fresh process into a fresh empty folder; ours_rss_kb is the peak resident
+// size our process reports. --quick makes the archives ten times smaller.
 //
-//   unrar_bench [--quick] [TEMP-FOLDER]
-//
-// A ratio is the peer's time divided by ours: above 1.0 we are faster.
-//
-// Each extraction runs in a child process, so its wall time and peak resident size
-// (getrusage of the child) are its own; each is run three times and the fastest counts.
-// The CRC check is on, as always. --quick makes the archives ten times smaller.
-#include <sys/resource.h>
+//   unrar_bench [--quick] [--json PATH] [--work FOLDER]   (default FOLDER: /dev/shm)
 #include <sys/wait.h>
-#include <unarr.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchCase.h"
 #include "RarWriter.h"
-#include "unrar.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Measure {
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
+// Runs `argv` as a child process; false unless it exits with 0. `peakKb` gets the largest
+// "peak_rss_kb N" the child printed (unrar_client does; the others' output is read and
+// dropped).
+bool RunProcess(const std::vector<std::string>& argv, long& peakKb) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    _exit(127);
+  }
+  ::close(pipeEnds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  if (const std::size_t at = output.find("peak_rss_kb "); at != std::string::npos) {
+    peakKb = std::max(peakKb, std::atol(output.c_str() + at + 12));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;  // "OUT" at the start of one stands for the output folder
 };
 
-// Runs `work` in a child (exit code 0 = success), `runs` times; the fastest run counts.
-// `cleanup` removes the output after each run; the disk is synced before each, so no run pays
-// for the write-back of another's data.
-Measure InChild(const std::function<int()>& work, const std::function<void()>& cleanup,
-                int runs = 3) {
-  Measure best;
-  best.seconds = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    ::sync();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) std::_Exit(work());
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cleanup();
-    best.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!best.ok) return best;
-    best.seconds = std::min(best.seconds, seconds);
-    best.peakKb = std::max(best.peakKb, usage.ru_maxrss);
-  }
-  return best;
-}
+struct Timed {
+  std::vector<double> seconds;  // median per contender
+  long oursPeakKb = 0;
+  bool ok = true;
+};
 
-int ExtractWithLibrary(const std::string& archive, const std::string& destination) {
-  std::string name = archive;
-  std::string dest = destination;
-  RAROpenArchiveData open{};
-  open.ArcName = name.data();
-  open.OpenMode = RAR_OM_EXTRACT;
-  RARHANDLE handle = RAROpenArchive(&open);
-  if (handle == nullptr) return 1;
-  RARHeaderData header{};
-  int failures = 0;
-  int code = 0;
-  while ((code = RARReadHeader(handle, &header)) == 0) {
-    if (RARProcessFile(handle, RAR_EXTRACT, dest.data(), nullptr) != 0) ++failures;
-  }
-  RARCloseArchive(handle);
-  return failures == 0 && code == ERAR_END_ARCHIVE ? 0 : 1;
-}
-
-// libunarr reads one volume and checks CRCs; it writes nothing itself, so this writes each
-// entry's data as it comes.
-int ExtractWithUnarr(const std::string& archive, const std::string& destination) {
-  ar_stream* stream = ar_open_file(archive.c_str());
-  ar_archive* rar = stream != nullptr ? ar_open_rar_archive(stream) : nullptr;
-  if (rar == nullptr) return 1;
-  std::vector<char> buffer(1 << 20);
-  int failures = 0;
-  while (ar_parse_entry(rar)) {
-    const fs::path path = fs::path(destination) / ar_entry_get_name(rar);
-    fs::create_directories(path.parent_path());
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-      ++failures;
-      continue;
-    }
-    for (std::size_t left = ar_entry_get_size(rar); left > 0;) {
-      const std::size_t n = std::min(left, buffer.size());
-      if (!ar_entry_uncompress(rar, buffer.data(), n) ||
-          std::fwrite(buffer.data(), 1, n, out) != n) {
-        ++failures;
-        break;
+Timed Race(const std::vector<Contender>& contenders, const fs::path& out, int rounds) {
+  Timed timed;
+  std::vector<std::function<void()>> runs;
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    runs.push_back([&, i] {
+      std::vector<std::string> argv = contenders[i].argv;
+      for (auto& arg : argv) {
+        if (arg.rfind("OUT", 0) == 0) arg = out.string() + arg.substr(3);
       }
-      left -= n;
+      long peakKb = 0;
+      if (!RunProcess(argv, peakKb)) {
+        std::fprintf(stderr, "%s failed\n", contenders[i].name.c_str());
+        timed.ok = false;
+      }
+      if (i == 0) timed.oursPeakKb = std::max(timed.oursPeakKb, peakKb);
+    });
+  }
+  timed.seconds = bench::TakeTurns(
+      runs,
+      [&](std::size_t) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+      },
+      rounds);
+  fs::remove_all(out);
+  return timed;
+}
+
+bench::CaseResult Result(const std::string& name, const Timed& timed, const std::string& peer,
+                         bool againstFloor, double target) {
+  bench::CaseResult result;
+  result.name = name;
+  result.oursSeconds = timed.seconds[0];
+  result.peer = peer;
+  result.peerSeconds = timed.seconds[1];
+  if (againstFloor) result.floorSeconds = timed.seconds[2];
+  result.ratio = timed.seconds[0] / (againstFloor ? timed.seconds[2] : timed.seconds[1]);
+  result.target = target;
+  result.oursRssKb = timed.oursPeakKb;
+  if (!timed.ok) result.note = "a run failed";
+  return result;
+}
+
+bench::CaseResult StoredLarge(const fs::path& work, std::uint64_t size, int rounds) {
+  mkrar::Item big;
+  big.name = "big.bin";
+  big.size = size;
+  const std::string archive = (work / "big.rar").string();
+  mkrar::WriteArchive(archive, {big}, {});
+  const Timed timed = Race({{"ours", {UNRAR_CLIENT, archive, "OUT"}},
+                            {"libunarr", {UNARR_CLIENT, archive, "OUT"}},
+                            {"floor", {EXTRACT_FLOOR, "stream", archive, "OUT/big.bin"}}},
+                           work / "out", rounds);
+  fs::remove(archive);
+  return Result("stored_1gb", timed, "libunarr", true, 1.15);
+}
+
+bench::CaseResult SmallFiles(const std::string& name, const fs::path& work, int count,
+                             std::uint64_t size, int rounds) {
+  std::vector<mkrar::Item> items;
+  const fs::path data = work / "files.data";
+  const fs::path list = work / "files.list";
+  {
+    std::ofstream dataOut(data, std::ios::binary);
+    std::ofstream listOut(list);
+    std::vector<std::uint8_t> bytes(size);
+    for (int i = 0; i < count; ++i) {
+      mkrar::Item item;
+      item.name = "folder" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".txt";
+      item.size = size;
+      item.ReadData(0, bytes.data(), bytes.size());
+      dataOut.write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+      listOut << size << ' ' << item.name << '\n';
+      items.push_back(std::move(item));
     }
-    std::fclose(out);
   }
-  const bool whole = ar_at_eof(rar);
-  ar_close_archive(rar);
-  ar_close(stream);
-  return failures == 0 && whole ? 0 : 1;
+  const std::string archive = (work / "small.rar").string();
+  mkrar::WriteArchive(archive, items, {});
+  const Timed timed =
+      Race({{"ours", {UNRAR_CLIENT, archive, "OUT"}},
+            {"bsdtar", {"bsdtar", "-xf", archive, "-C", "OUT"}},
+            {"floor", {EXTRACT_FLOOR, "files", data.string(), list.string(), "OUT"}}},
+           work / "out", rounds);
+  fs::remove(archive);
+  fs::remove(data);
+  fs::remove(list);
+  return Result(name, timed, "bsdtar", true, 1.15);
 }
 
-int ExtractWithBsdtar(const std::string& archive, const std::string& destination) {
-  fs::create_directories(destination);
-  if (::chdir(destination.c_str()) != 0) return 1;
-  ::execlp("bsdtar", "bsdtar", "-xf", archive.c_str(), static_cast<char*>(nullptr));
-  return 127;
-}
-
-struct Case {
-  std::string label;
-  std::string archive;
-  bool peersToo;  // bsdtar and libunarr read only single-volume archives from one name
-};
-
-void Report(const Case& c, const fs::path& work) {
-  const std::string out = (work / "out").string();
-  const auto cleanup = [&] { fs::remove_all(out); };
-  cleanup();
-  const Measure ours = InChild([&] { return ExtractWithLibrary(c.archive, out); }, cleanup);
-  std::printf("%-34s libunrar %7.3f s %7ld KB", c.label.c_str(), ours.seconds, ours.peakKb);
-  if (!ours.ok) std::printf("  FAILED");
-  if (c.peersToo) {
-    const Measure bsdtar = InChild([&] { return ExtractWithBsdtar(c.archive, out); }, cleanup);
-    std::printf(" | bsdtar %7.3f s %7ld KB ratio %.2f%s", bsdtar.seconds, bsdtar.peakKb,
-                bsdtar.seconds / ours.seconds, bsdtar.ok ? "" : " FAILED");
-    const Measure unarr = InChild([&] { return ExtractWithUnarr(c.archive, out); }, cleanup);
-    std::printf(" | unarr %7.3f s %7ld KB ratio %.2f%s", unarr.seconds, unarr.peakKb,
-                unarr.seconds / ours.seconds, unarr.ok ? "" : " FAILED");
-  }
-  std::printf("\n");
-  std::fflush(stdout);
+bench::CaseResult Tiny(const fs::path& work, int rounds) {
+  const std::string archive = (work / "tiny.rar").string();
+  mkrar::WriteArchive(archive, {[] {
+                        mkrar::Item item;
+                        item.name = "tiny.txt";
+                        item.data = std::string(60, 't');
+                        return item;
+                      }()},
+                      {});
+  const Timed timed =
+      Race({{"ours", {UNRAR_CLIENT, archive, "OUT"}}, {"libunarr", {UNARR_CLIENT, archive, "OUT"}}},
+           work / "out", rounds);
+  fs::remove(archive);
+  return Result("tiny_archive", timed, "libunarr", false, 1.2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  fs::path work;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0)
-      quick = true;
-    else
-      work = argv[i];
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--work") == 0) base = argv[i + 1];
   }
-  if (work.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "unrar-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 1;
-    work = pattern;
+  std::string pattern = (base / "unrar-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
   }
-  const std::uint64_t scale = quick ? 10 : 1;
-  std::printf("writing archives in %s ...\n", work.c_str());
+  const fs::path work = pattern;
+  const int scale = options.quick ? 10 : 1;
+  std::printf("archives in %s%s\n", work.c_str(), options.quick ? " (quick: a tenth)" : "");
   std::fflush(stdout);
 
-  std::vector<Case> cases;
-  {
-    mkrar::Item big;
-    big.name = "big.bin";
-    big.size = (1ull << 30) / scale;
-    mkrar::WriteArchive((work / "big.rar").string(), {big}, {});
-    cases.push_back(
-        {"stored 1 GB file" + std::string(quick ? " /10" : ""), (work / "big.rar").string(), true});
-  }
-  {
-    std::vector<mkrar::Item> small;
-    for (int i = 0; i < 10'000 / static_cast<int>(scale); ++i) {
-      mkrar::Item item;
-      item.name = "folder" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".txt";
-      item.size = 512 + static_cast<std::uint64_t>(i % 16) * 512;
-      small.push_back(item);
-    }
-    mkrar::WriteArchive((work / "small.rar").string(), small, {});
-    cases.push_back({"stored 10,000 small files" + std::string(quick ? " /10" : ""),
-                     (work / "small.rar").string(), true});
-  }
-  {
-    // A release as they ship: one large file and a few small ones over 50 volumes.
-    mkrar::Options options;
-    options.naming = mkrar::Naming::Old;
-    options.volumeSize = (10ull << 20) / scale;
-    mkrar::Item data;
-    data.name = "game/data.bin";
-    data.size = (500ull << 20) / scale - 200'000;
-    std::vector<mkrar::Item> items{data};
-    for (int i = 0; i < 20; ++i) {
-      mkrar::Item doc;
-      doc.name = "game/docs/part" + std::to_string(i) + ".txt";
-      doc.size = 10'000;
-      items.push_back(doc);
-    }
-    const auto volumes = mkrar::WriteArchive((work / "disk1.rar").string(), items, options);
-    cases.push_back({"500 MB release in " + std::to_string(volumes.size()) + " volumes",
-                     volumes.front(), false});
-  }
-
-  for (const auto& c : cases) Report(c, work);
+  bool ok = true;
+  const auto report = [&](const bench::CaseResult& result) {
+    bench::Report(options, result);
+    std::fflush(stdout);
+    ok = ok && !result.note;
+  };
+  report(StoredLarge(work, (1ull << 30) / scale, 5));
+  const bench::CaseResult tenK = SmallFiles("small_files_10k", work, 10'000 / scale, 4096, 5);
+  report(tenK);
+  const bench::CaseResult hundredK = SmallFiles("small_files_100k", work, 100'000 / scale, 1024, 5);
+  report(hundredK);
+  bench::CaseResult perFile;
+  perFile.name = "small_files_per_file";
+  perFile.oursSeconds = hundredK.oursSeconds / (100'000 / scale);
+  perFile.ratio = perFile.oursSeconds / (tenK.oursSeconds / (10'000 / scale));
+  perFile.target = 1.10;
+  perFile.note = "ours per file at 100k / per file at 10k";
+  bench::Report(options, perFile);
+  report(Tiny(work, 41));
   std::error_code error;
-  if (argc < 2 || quick) fs::remove_all(work, error);
-  return 0;
+  fs::remove_all(work, error);
+  return ok ? 0 : 1;
 }

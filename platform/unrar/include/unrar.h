@@ -10,7 +10,10 @@
  * self-extracting ones included; stored data, RAR 2.9-4.x compressed data (our own decoder:
  * LZ, PPMd, filters, solid archives) and RAR 5.0 compressed data (libarchive, fed by our own
  * reader, so volumes stay ours); the archive comment; every file checked against its CRC32
- * (zlib) and BLAKE2sp (libb2), where the header has one, before it gets its name.
+ * (ISA-L) and BLAKE2sp (libb2), where the header has one, before it gets its name.
+ * libarchive.so.13 and libb2.so.1 are loaded at run time (dlopen), by the first file that
+ * needs them: a RAR 5 compressed file, a file with a BLAKE2sp hash. Where one is missing,
+ * such a file fails with ERAR_UNKNOWN_FORMAT and the others extract.
  * What it leaves out: decryption (encrypted files and encrypted headers are recognised and
  * refused with ERAR_UNKNOWN_FORMAT), RAR 7.0's compression variant, file comments, owners,
  * NTFS streams and ACLs, writing or changing archives.
@@ -146,7 +149,8 @@ int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
  * output name instead, taken as given. Folders on the way are created. Skipping a file of a
  * solid archive decodes it, since the files after it need its history.
  * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch); ERAR_UNKNOWN_FORMAT
- * (encrypted, or a method this library does not decode); ERAR_ECREATE (the file or a folder
+ * (encrypted, a method this library does not decode, or libarchive or libb2 missing where the
+ * file needs it); ERAR_ECREATE (the file or a folder
  * cannot be created, a refused name or link); ERAR_EWRITE (a short write, a full disk, or
  * the data callback answered -1); ERAR_ECLOSE; ERAR_EOPEN (a volume the data needs is
  * missing); ERAR_EREAD; ERAR_NO_MEMORY; ERAR_END_ARCHIVE when no header is waiting. */

@@ -4,19 +4,36 @@
 
 namespace unrar {
 
-std::optional<std::int64_t> DosTimeToUnixNs(std::uint32_t dosTime) {
+namespace {
+
+// The Unix time of the start of the local hour that `dosHour` (a DOS time without its
+// minutes and seconds) names. mktime looks at the time zone file on every call, one system
+// call per file; the files of an archive mostly share a few hours, so the last one is kept.
+std::optional<std::time_t> HourStart(std::uint32_t dosHour) {
+  thread_local std::uint32_t lastHour = 0;
+  thread_local std::optional<std::time_t> lastStart;
+  if (lastStart && dosHour == lastHour) return lastStart;
   std::tm tm{};
-  tm.tm_sec = static_cast<int>(dosTime & 0x1F) * 2;
-  tm.tm_min = static_cast<int>((dosTime >> 5) & 0x3F);
-  tm.tm_hour = static_cast<int>((dosTime >> 11) & 0x1F);
-  tm.tm_mday = static_cast<int>((dosTime >> 16) & 0x1F);
-  tm.tm_mon = static_cast<int>((dosTime >> 21) & 0x0F) - 1;
-  tm.tm_year = static_cast<int>(dosTime >> 25) + 80;
+  tm.tm_hour = static_cast<int>(dosHour & 0x1F);
+  tm.tm_mday = static_cast<int>((dosHour >> 5) & 0x1F);
+  tm.tm_mon = static_cast<int>((dosHour >> 10) & 0x0F) - 1;
+  tm.tm_year = static_cast<int>(dosHour >> 14) + 80;
   tm.tm_isdst = -1;
   if (tm.tm_mday == 0 || tm.tm_mon < 0 || tm.tm_mon > 11) return std::nullopt;
   const std::time_t t = std::mktime(&tm);
   if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  return static_cast<std::int64_t>(t) * 1'000'000'000;
+  lastHour = dosHour;
+  lastStart = t;
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> DosTimeToUnixNs(std::uint32_t dosTime) {
+  const auto start = HourStart(dosTime >> 11);
+  if (!start) return std::nullopt;
+  const auto seconds = static_cast<std::int64_t>((dosTime >> 5) & 0x3F) * 60 + (dosTime & 0x1F) * 2;
+  return (static_cast<std::int64_t>(*start) + seconds) * 1'000'000'000;
 }
 
 std::uint32_t UnixToDosTime(std::int64_t seconds) {

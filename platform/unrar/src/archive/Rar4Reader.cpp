@@ -1,7 +1,6 @@
 #include "archive/Rar4Reader.h"
 
-#include <zlib.h>
-
+#include "Crc32.h"
 #include "archive/ByteCursor.h"
 #include "archive/DosTime.h"
 #include "archive/Rar4Name.h"
@@ -26,8 +25,7 @@ constexpr std::uint16_t kFileComment = 0x0008;
 constexpr std::size_t kCommonSize = 7;
 
 std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint16_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())) &
-                                    0xFFFF);
+  return static_cast<std::uint16_t>(Crc32(bytes.data(), bytes.size()) & 0xFFFF);
 }
 
 // Reads a whole block header into `raw`: the 7 common bytes, then the rest up to HEAD_SIZE.

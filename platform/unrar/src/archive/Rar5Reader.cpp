@@ -1,9 +1,8 @@
 #include "archive/Rar5Reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
+#include "Crc32.h"
 #include "archive/ByteCursor.h"
 #include "archive/DosTime.h"
 
@@ -56,7 +55,7 @@ ReadStatus ReadRawHeader(VolumeFile& file, RawHeader& header) {
   if (static_cast<std::uint64_t>(m) < size) return ReadStatus::Damaged;
   const std::uint32_t stored =
       bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  if (crc32(0, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)) != stored) {
+  if (Crc32(bytes.data() + 4, bytes.size() - 4) != stored) {
     return ReadStatus::Damaged;
   }
   return ReadStatus::Ok;

@@ -1,11 +1,10 @@
 #include "archive/VolumeSet.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "Crc32.h"
 #include "archive/CommentDecoder.h"
 #include "archive/Rar4Reader.h"
 #include "archive/Rar5Reader.h"
@@ -74,10 +73,6 @@ int CodeOf(ReadStatus status) {
       break;
   }
   return ERAR_BAD_DATA;
-}
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
 }
 
 }  // namespace
@@ -164,7 +159,7 @@ void VolumeSet::ReadOldComment() {
     }
     text = std::move(*decoded);
   }
-  if ((Crc32(text) & 0xFFFF) != main_.oldCommentCrc) {
+  if ((Crc32(text.data(), text.size()) & 0xFFFF) != main_.oldCommentCrc) {
     comment_.state = ERAR_BAD_DATA;
     return;
   }
@@ -196,7 +191,8 @@ int VolumeSet::ReadComment(const Block& block) {
     }
     data = std::move(*decoded);
   }
-  if ((cmt.crc && Crc32(data) != *cmt.crc) || (cmt.unpSizeKnown && data.size() != cmt.unpSize)) {
+  if ((cmt.crc && Crc32(data.data(), data.size()) != *cmt.crc) ||
+      (cmt.unpSizeKnown && data.size() != cmt.unpSize)) {
     comment_.state = ERAR_BAD_DATA;
     return 0;
   }

@@ -2,10 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <zlib.h>
+#include <dlfcn.h>
 
 #include <vector>
 
+#include "Crc32.h"
 #include "archive/Utf8Locale.h"
 
 namespace unrar {
@@ -36,7 +37,7 @@ void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
   std::vector<std::uint8_t> sized;
   PutVint(sized, body.size());
   sized.insert(sized.end(), body.begin(), body.end());
-  PutLe(out, crc32(0, sized.data(), static_cast<uInt>(sized.size())), 4);
+  PutLe(out, Crc32(sized.data(), sized.size()), 4);
   out.insert(out.end(), sized.begin(), sized.end());
 }
 
@@ -56,14 +57,53 @@ void PutArchiveStart(std::vector<std::uint8_t>& out, bool volume, bool solid) {
 void PutGap(std::vector<std::uint8_t>& out) {
   for (int i = 0; i < 8; ++i) {
     const std::uint8_t sized[] = {2, 0x3F, 0x04};  // size, type, flags
-    PutLe(out, crc32(0, sized, sizeof sized), 4);
+    PutLe(out, Crc32(sized, sizeof sized), 4);
     out.insert(out.end(), std::begin(sized), std::end(sized));
   }
 }
 
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
 }  // namespace
 
+// The libarchive functions the decoder calls, looked up when the first RAR 5 compressed file
+// needs them: libarchive and what it pulls in (libxml2, ICU, the compression libraries)
+// would otherwise be loaded and relocated for every archive. The library stays loaded for
+// the rest of the process, since an unload could pull ICU and libxml2 from under their own
+// exit handlers.
+struct LibarchiveDecoder::Api {
+  decltype(&archive_read_new) readNew = nullptr;
+  decltype(&archive_read_free) readFree = nullptr;
+  decltype(&archive_read_support_format_rar5) supportRar5 = nullptr;
+  decltype(&archive_read_open) readOpen = nullptr;
+  decltype(&archive_read_next_header) nextHeader = nullptr;
+  decltype(&archive_read_data_block) dataBlock = nullptr;
+
+  static std::unique_ptr<Api> Load(const std::string& library) {
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    auto api = std::make_unique<Api>();
+    if (Bind(handle, "archive_read_new", api->readNew) &&
+        Bind(handle, "archive_read_free", api->readFree) &&
+        Bind(handle, "archive_read_support_format_rar5", api->supportRar5) &&
+        Bind(handle, "archive_read_open", api->readOpen) &&
+        Bind(handle, "archive_read_next_header", api->nextHeader) &&
+        Bind(handle, "archive_read_data_block", api->dataBlock)) {
+      return api;
+    }
+    ::dlclose(handle);  // some other library of that name: nothing of it was used
+    return nullptr;
+  }
+};
+
 struct LibarchiveDecoder::Session {
+  explicit Session(const Api& api) : api(api) {}
+
+  const Api& api;
   archive* reader = nullptr;
   bool solid = false;
   VolumeSet* volumes = nullptr;  // the entry being fed
@@ -76,7 +116,7 @@ struct LibarchiveDecoder::Session {
   bool sourceFailed = false;
 
   ~Session() {
-    if (reader != nullptr) archive_read_free(reader);
+    if (reader != nullptr) api.readFree(reader);
   }
 
   void Queue(const std::vector<std::uint8_t>& bytes) {
@@ -113,18 +153,23 @@ struct LibarchiveDecoder::Session {
   }
 };
 
-LibarchiveDecoder::LibarchiveDecoder() = default;
+LibarchiveDecoder::LibarchiveDecoder(std::string library) : library_(std::move(library)) {}
 LibarchiveDecoder::~LibarchiveDecoder() = default;
 
 void LibarchiveDecoder::Reset() { session_.reset(); }
 
 DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
                                        std::uint64_t limit) {
+  if (!api_ && !apiTried_) {
+    apiTried_ = true;
+    api_ = Api::Load(library_);
+  }
+  if (!api_) return {DecodeStatus::Unsupported, 0};
   const Utf8LocaleScope utf8;
   const Entry& entry = volumes.entry();
   const bool continues = entry.solid && session_ != nullptr;
   if (!continues) {
-    session_ = std::make_unique<Session>();
+    session_ = std::make_unique<Session>(*api_);
     session_->solid = volumes.main().solid || entry.solid;
     std::vector<std::uint8_t> start;
     PutArchiveStart(start, entry.splitAfter, session_->solid);
@@ -154,23 +199,23 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   };
 
   if (!continues) {
-    session.reader = archive_read_new();
+    session.reader = api_->readNew();
     if (session.reader == nullptr) return finish(DecodeStatus::NoMemory);
-    archive_read_support_format_rar5(session.reader);
-    if (archive_read_open(session.reader, &session, nullptr, &Session::ReadCallback, nullptr) !=
+    api_->supportRar5(session.reader);
+    if (api_->readOpen(session.reader, &session, nullptr, &Session::ReadCallback, nullptr) !=
         ARCHIVE_OK) {
       return finish(failure());
     }
   }
   archive_entry* header = nullptr;
-  const int opened = archive_read_next_header(session.reader, &header);
+  const int opened = api_->nextHeader(session.reader, &header);
   if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return finish(failure());
 
   for (;;) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
-    const int r = archive_read_data_block(session.reader, &block, &size, &offset);
+    const int r = api_->dataBlock(session.reader, &block, &size, &offset);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return finish(failure());
     if (size == 0) continue;

@@ -5,11 +5,13 @@
 // as the volume set reads it. A file split across volumes gets, at each volume change, the
 // continuation header, which is how libarchive reads on into a compressed file's next part.
 // Solid entries continue the stream of the entry before them, so libarchive keeps its
-// dictionary; any other entry starts a new stream.
+// dictionary; any other entry starts a new stream. libarchive is loaded (dlopen) only when
+// the first entry needs it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "archive/Block.h"
 #include "archive/VolumeSet.h"
@@ -20,18 +22,24 @@ namespace unrar {
 
 class LibarchiveDecoder {
  public:
-  LibarchiveDecoder();
+  // `library`: the file name dlopen loads libarchive from.
+  explicit LibarchiveDecoder(std::string library = "libarchive.so.13");
   ~LibarchiveDecoder();
   LibarchiveDecoder(const LibarchiveDecoder&) = delete;
   LibarchiveDecoder& operator=(const LibarchiveDecoder&) = delete;
 
   // Decodes the current entry of `volumes` to `sink`, at most `limit` bytes (more is damage).
+  // Unsupported, with nothing decoded, when libarchive cannot be loaded.
   DecodeResult Decode(VolumeSet& volumes, UnpackedSink& sink, std::uint64_t limit);
   // Drops the running stream: the next entry starts afresh.
   void Reset();
 
  private:
+  struct Api;
   struct Session;
+  std::string library_;
+  std::unique_ptr<Api> api_;
+  bool apiTried_ = false;
   std::unique_ptr<Session> session_;
 };
 

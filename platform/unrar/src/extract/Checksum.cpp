@@ -1,38 +1,75 @@
 #include "extract/Checksum.h"
 
 #include <blake2.h>
-#include <zlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <optional>
 
-#include "extract/ParallelCrc32.h"
+#include "Crc32.h"
 
 namespace unrar {
 
+namespace {
+
+// libb2, and the OpenMP runtime it pulls in, are loaded by the first file whose header records
+// a BLAKE2sp hash: every other archive would load and relocate them for nothing.
+struct Blake2spApi {
+  decltype(&blake2sp_init) init = nullptr;
+  decltype(&blake2sp_update) update = nullptr;
+  decltype(&blake2sp_final) final = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+const Blake2spApi* LoadBlake2sp() {
+  static const std::optional<Blake2spApi> loaded = []() -> std::optional<Blake2spApi> {
+    void* library = ::dlopen("libb2.so.1", RTLD_NOW | RTLD_LOCAL);
+    Blake2spApi api;
+    if (library != nullptr && Bind(library, "blake2sp_init", api.init) &&
+        Bind(library, "blake2sp_update", api.update) &&
+        Bind(library, "blake2sp_final", api.final)) {
+      return api;  // stays loaded for the rest of the process
+    }
+    return std::nullopt;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+}  // namespace
+
 struct Checksum::Blake2sp {
+  const Blake2spApi* api;
   blake2sp_state state;
 };
 
-Checksum::Checksum(bool withBlake2sp) : crc_(crc32(0, nullptr, 0)) {
-  if (withBlake2sp) {
+Checksum::Checksum(bool withBlake2sp) : wantsBlake2sp_(withBlake2sp) {
+  if (!withBlake2sp) return;
+  if (const Blake2spApi* api = LoadBlake2sp()) {
     blake2sp_ = std::make_unique<Blake2sp>();
-    blake2sp_init(&blake2sp_->state, BLAKE2S_OUTBYTES);
+    blake2sp_->api = api;
+    api->init(&blake2sp_->state, BLAKE2S_OUTBYTES);
   }
 }
 
 Checksum::~Checksum() = default;
 
 void Checksum::Update(const std::uint8_t* data, std::size_t size) {
-  crc_ = Crc32Update(crc_, data, size);
-  if (blake2sp_) blake2sp_update(&blake2sp_->state, data, size);
+  crc_ = Crc32(data, size, crc_);
+  if (blake2sp_) blake2sp_->api->update(&blake2sp_->state, data, size);
 }
 
 bool Checksum::Matches(const Entry& entry) const {
   if (entry.crc && *entry.crc != crc_) return false;
-  if (entry.blake2sp && blake2sp_) {
+  if (entry.blake2sp) {
+    if (!blake2sp_) return false;
     blake2sp_state copy = blake2sp_->state;
     std::array<std::uint8_t, BLAKE2S_OUTBYTES> digest{};
-    blake2sp_final(&copy, digest.data(), digest.size());
+    blake2sp_->api->final(&copy, digest.data(), digest.size());
     if (!std::equal(digest.begin(), digest.end(), entry.blake2sp->begin())) return false;
   }
   return true;

@@ -1,4 +1,5 @@
-// The checks of a file's unpacked data: CRC32 always, BLAKE2sp when a RAR 5 header has it.
+// The checks of a file's unpacked data: CRC32 always, BLAKE2sp when a RAR 5 header has it
+// (by libb2, loaded when the first such file comes).
 #pragma once
 
 #include <array>
@@ -17,12 +18,16 @@ class Checksum {
 
   void Update(const std::uint8_t* data, std::size_t size);
   // True when the data seen matches what `entry` (the file's last part) records. A file
-  // whose header records no checksum matches.
+  // whose header records no checksum matches; one with a BLAKE2sp hash does not when libb2
+  // could not be loaded.
   bool Matches(const Entry& entry) const;
+  // False when a BLAKE2sp hash was asked for and libb2 could not be loaded.
+  bool CanCheck() const { return !wantsBlake2sp_ || blake2sp_ != nullptr; }
 
  private:
   struct Blake2sp;
-  std::uint32_t crc_;
+  std::uint32_t crc_ = 0;
+  bool wantsBlake2sp_;
   std::unique_ptr<Blake2sp> blake2sp_;
 };
 

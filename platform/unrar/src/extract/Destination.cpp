@@ -1,11 +1,14 @@
 #include "extract/Destination.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "unrar.h"
@@ -16,10 +19,41 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// The process id, asked once and again in a forked child, whose temporary names must differ
+// from its parent's.
+pid_t ProcessId() {
+  static std::atomic<pid_t> id{[] {
+    ::pthread_atfork(nullptr, nullptr, [] { id = ::getpid(); });
+    return ::getpid();
+  }()};
+  return id;
+}
+
 // Names no archive entry of ours can collide with for long: pid and a process-wide counter.
 std::string TemporaryName() {
   static std::atomic<unsigned> counter{0};
-  return ".unrar-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  return ".unrar-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+// The process's umask, which has no call that reads it without changing it; 0777 when it
+// cannot be read, so that every mode is set again explicitly.
+unsigned ProcessUmask() {
+  const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) return 0777;
+  char text[4096];
+  const ssize_t n = ::read(status, text, sizeof text - 1);
+  ::close(status);
+  if (n <= 0) return 0777;
+  text[n] = '\0';
+  const char* field = std::strstr(text, "\nUmask:");
+  return field != nullptr ? std::strtoul(field + 7, nullptr, 8) & 0777 : 0777;
+}
+
+// The current folder's identity, to notice that a caller changed it between two files.
+std::optional<std::pair<dev_t, ino_t>> CurrentFolderId() {
+  struct stat st {};
+  if (::stat(".", &st) != 0) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
 }
 
 // Runs `make` with fresh temporary names until one is free; the name used, or "" on failure.
@@ -55,9 +89,15 @@ void Destination::CloseCached() {
 bool Destination::Select(const std::string& root) {
   const std::string path = root.empty() ? "." : root;
   // A relative destination follows the current folder, which a caller may change between
-  // two files; only an absolute one keeps its open folders.
-  if (root_ >= 0 && path == rootPath_ && path.front() == '/') return true;
+  // two files: it keeps its open folders while the current folder stays the same.
+  const bool relative = path.front() != '/';
+  const auto folderId = relative ? CurrentFolderId() : std::nullopt;
+  if (root_ >= 0 && path == rootPath_ && (!relative || (folderId && folderId == folderId_))) {
+    return true;
+  }
   CloseCached();
+  folderId_ = folderId;
+  umask_ = ProcessUmask();
   if (root_ >= 0) ::close(root_);
   root_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0 && errno == ENOENT) {

@@ -3,9 +3,12 @@
 // are created under a temporary name and renamed into place only when whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace unrar {
@@ -17,9 +20,12 @@ class Destination {
   Destination(const Destination&) = delete;
   Destination& operator=(const Destination&) = delete;
 
-  // Selects the destination folder (created when missing); "" means the current one.
-  // False with errno when it cannot be opened.
+  // Selects the destination folder (created when missing); "" means the current one. The
+  // same folder again keeps what is open. False with errno when it cannot be opened.
   bool Select(const std::string& root);
+
+  // The process's umask when the destination was selected (0777 when it cannot be read).
+  unsigned umask() const { return umask_; }
 
   // Opens the folder `folders` below the destination, creating missing steps when
   // `create`; -1 with errno when a step is missing, is not a folder or is a link. The
@@ -31,6 +37,8 @@ class Destination {
 
   std::string rootPath_;
   int root_ = -1;
+  std::optional<std::pair<dev_t, ino_t>> folderId_;  // of the current folder, for a relative root
+  unsigned umask_ = 0777;
   std::vector<std::string> cachedFolders_;
   int cached_ = -1;
 };
@@ -43,12 +51,13 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Creates the temporary file in `folder` with `mode`. False with errno.
+  // Creates the temporary file in `folder` with `mode` (under the umask). False with errno.
   bool Create(int folder, unsigned mode);
   // Writes the whole block; false with errno (ENOSPC, EFBIG, EIO ...).
   bool Write(const std::uint8_t* data, std::size_t size);
-  // Sets the permission bits and the modification time, closes the file and renames it over
-  // `name`. Returns 0, or the ERAR code of the step that failed (the file is then removed).
+  // Sets the permission bits (when given: those the umask took at creation) and the
+  // modification time (when given), closes the file and renames it over `name`. Returns 0,
+  // or the ERAR code of the step that failed (the file is then removed).
   int Commit(const std::string& name, std::optional<unsigned> mode,
              std::optional<std::int64_t> mtimeNs);
   void Discard();

@@ -23,22 +23,25 @@ class DiscardSink final : public UnpackedSink {
   bool Write(const std::uint8_t*, std::size_t) override { return true; }
 };
 
-// The permission bits a file gets: a Unix host's own bits without set-ID and sticky bits;
-// for other hosts the read-only attribute, under the process's umask.
+// The permission bits a file is created with: a Unix host's own bits without set-ID and
+// sticky bits; for other hosts the read-only attribute, under the process's umask.
 unsigned CreationMode(const Entry& entry) {
-  if (entry.unixHost) return 0600;
+  if (entry.unixHost) return entry.attributes & 0777;
   return (entry.attributes & 0x01) ? 0444 : 0666;
 }
 
-std::optional<unsigned> RestoredMode(const Entry& entry) {
-  if (!entry.unixHost) return std::nullopt;
-  return entry.attributes & 0777;
+// The bits to set once more at the end: a Unix host's bits are restored exactly, so those
+// the umask took at creation are set again (no call at all in the usual case).
+std::optional<unsigned> RestoredMode(const Entry& entry, unsigned umask) {
+  if (!entry.unixHost || (CreationMode(entry) & umask) == 0) return std::nullopt;
+  return CreationMode(entry);
 }
 
 }  // namespace
 
 Extractor::Extractor(VolumeSet& volumes)
-    : volumes_(volumes), copyBuffer_(std::make_unique<std::uint8_t[]>(kCopyBufferSize)) {}
+    : volumes_(volumes),
+      copyBuffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
 
 Extractor::~Extractor() = default;
 
@@ -121,6 +124,7 @@ int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {
   if (entry.unpSizeKnown && result.produced != entry.unpSize) return ERAR_BAD_DATA;
   // Stored data must fill its packed size exactly; compressed data may leave padding.
   if (entry.IsStored() && !volumes_.DataConsumed()) return ERAR_BAD_DATA;
+  if (!sink.checksum().CanCheck()) return ERAR_UNKNOWN_FORMAT;
   if (!sink.checksum().Matches(volumes_.lastPart())) return ERAR_BAD_DATA;
   return 0;
 }
@@ -155,7 +159,7 @@ int Extractor::ExtractFile(int folder, const std::string& leaf) {
     file.Discard();
     return code;
   }
-  return file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
+  return file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
 }
 
 int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t depth) {
@@ -201,7 +205,9 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
         else if (!file.Write(copyBuffer_.get(), static_cast<std::size_t>(n)))
           code = ERAR_EWRITE;
       }
-      if (code == 0) code = file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
+      if (code == 0) {
+        code = file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
+      }
     }
     if (in >= 0) ::close(in);
   }
@@ -228,7 +234,7 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   if (entry.isDirectory) {
     const int folder = destination_.OpenFolder(components, true);
     if (folder < 0) return Refuse(ERAR_ECREATE);
-    if (const auto mode = RestoredMode(entry)) ::fchmod(folder, *mode | 0700);
+    if (entry.unixHost) ::fchmod(folder, CreationMode(entry) | 0700);
     return volumes_.SkipData();
   }
 

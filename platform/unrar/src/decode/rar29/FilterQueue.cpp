@@ -1,8 +1,8 @@
 #include "decode/rar29/FilterQueue.h"
 
-#include <zlib.h>
-
 #include <optional>
+
+#include "Crc32.h"
 
 namespace unrar::rar4 {
 
@@ -75,8 +75,7 @@ constexpr std::array<Fingerprint, 5> kStandardPrograms{{
 }};
 
 std::optional<FilterKind> Identify(std::span<const std::uint8_t> code) {
-  const auto crc =
-      static_cast<std::uint32_t>(crc32(0, code.data(), static_cast<uInt>(code.size())));
+  const std::uint32_t crc = Crc32(code.data(), code.size());
   for (const Fingerprint& program : kStandardPrograms) {
     if (program.size == code.size() && program.crc == crc) return program.kind;
   }
