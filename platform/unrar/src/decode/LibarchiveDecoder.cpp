@@ -66,8 +66,8 @@ void PutGap(std::vector<std::uint8_t>& out) {
 struct LibarchiveDecoder::Session {
   archive* reader = nullptr;
   bool solid = false;
-  VolumeSet* volumes = nullptr;  // the entry being fed
-  bool dataDone = true;          // all of its data has been handed over
+  PackedSource* packed = nullptr;  // the data of the entry being fed
+  bool dataDone = true;            // all of its data has been handed over
   // Bytes of our making (and data read behind them) not yet handed over; libarchive holds
   // on to what a read returned until its next read, so that is kept apart in `served`.
   std::vector<std::uint8_t> queued;
@@ -85,7 +85,7 @@ struct LibarchiveDecoder::Session {
 
   la_ssize_t Read(const void** out) {
     if (queued.empty() && !dataDone) {
-      const std::ptrdiff_t n = volumes->ReadData(buffer.data(), buffer.size());
+      const std::ptrdiff_t n = packed->Read(buffer.data(), buffer.size());
       if (n < 0) {
         sourceFailed = true;
         return ARCHIVE_FATAL;
@@ -118,7 +118,7 @@ LibarchiveDecoder::~LibarchiveDecoder() = default;
 
 void LibarchiveDecoder::Reset() { session_.reset(); }
 
-DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
+DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, PackedSource& packed, UnpackedSink& sink,
                                        std::uint64_t limit) {
   const Utf8LocaleScope utf8;
   const Entry& entry = volumes.entry();
@@ -132,7 +132,7 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   }
   Session& session = *session_;
   session.Queue(entry.rawHeader);
-  session.volumes = &volumes;
+  session.packed = &packed;
   session.dataDone = false;
   volumes.SetContinuationListener([&session](const Entry& part) {
     // libarchive 3.6.2 reads a compressed file's next part straight from the continuation
@@ -143,7 +143,7 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   DecodeResult result;
   auto finish = [&](DecodeStatus status) {
     volumes.SetContinuationListener(nullptr);
-    session.volumes = nullptr;
+    session.packed = nullptr;
     session.dataDone = true;
     if (status != DecodeStatus::Ok) session_.reset();
     result.status = status;
@@ -166,7 +166,10 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   const int opened = archive_read_next_header(session.reader, &header);
   if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return finish(failure());
 
-  for (;;) {
+  // Encrypted data ends in filler that libarchive would take for one more block: stop when
+  // the whole file has come.
+  const bool fillerFollows = entry.encrypted && entry.unpSizeKnown;
+  while (!fillerFollows || result.produced < limit) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
