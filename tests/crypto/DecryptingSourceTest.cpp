@@ -77,6 +77,19 @@ TEST(DecryptingSource, PiecesAndReadsOfAnySizeGiveThePlainStream) {
   }
 }
 
+TEST(DecryptingSource, LongRunsDecryptedOnSeveralCoresContinueTheStream) {
+  // Past the size from which pieces go to other cores, in reads that end inside a block.
+  std::vector<std::uint8_t> plain(3 * 1024 * 1024 + 48);
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    plain[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
+  for (const std::size_t keySize : {16u, 32u}) {
+    const EntryKey key = TestKey(keySize);
+    PieceSource encrypted(Encrypt(key, plain), {1 << 20, 300'007, 5});
+    DecryptingSource source(encrypted, key, std::nullopt);
+    EXPECT_TRUE(ReadAll(source, 1 << 20) == plain) << keySize;
+  }
+}
+
 TEST(DecryptingSource, StoredDataEndsAtItsSizeAndTheFillerIsConsumed) {
   const EntryKey key = TestKey(16);
   std::vector<std::uint8_t> padded(48, 0x5A);

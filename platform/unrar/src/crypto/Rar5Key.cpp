@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <future>
 #include <new>
 
 namespace unrar::crypto {
@@ -28,12 +29,16 @@ std::array<std::uint8_t, 32> Pbkdf2(std::string_view password,
 Rar5Keys DeriveRar5Keys(std::string_view password, std::span<const std::uint8_t, 16> salt,
                         unsigned kdfCount) {
   const std::uint32_t iterations = std::uint32_t{1} << std::min(kdfCount, kMaxRar5KdfCount);
+  // The three chains differ only in length: they run side by side, so a derivation costs
+  // one chain's time where there are cores.
+  auto hashKey = std::async(std::launch::async, Pbkdf2, password, salt, iterations + 16);
+  auto check = std::async(std::launch::async, Pbkdf2, password, salt, iterations + 32);
   Rar5Keys keys;
   keys.key = Pbkdf2(password, salt, iterations);
-  keys.hashKey = Pbkdf2(password, salt, iterations + 16);
-  std::array<std::uint8_t, 32> check = Pbkdf2(password, salt, iterations + 32);
-  for (std::size_t i = 0; i < check.size(); ++i) keys.check[i % 8] ^= check[i];
-  OPENSSL_cleanse(check.data(), check.size());
+  keys.hashKey = hashKey.get();
+  std::array<std::uint8_t, 32> checkChain = check.get();
+  for (std::size_t i = 0; i < checkChain.size(); ++i) keys.check[i % 8] ^= checkChain[i];
+  OPENSSL_cleanse(checkChain.data(), checkChain.size());
   return keys;
 }
 
