@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/ChecksumTweak.h"
+#include "crypto/Keyring.h"
 #include "crypto/Rar3Key.h"
 #include "crypto/Rar5Key.h"
 
@@ -105,6 +106,25 @@ TEST(KeyDerivation, KeyedChecksumsMatchHmacSha256Folding) {
   EXPECT_EQ(TweakCrc32(hashKey, 0xc5b7e6a2), 0x4c13653bu);
   EXPECT_EQ(Hex(TweakBlake2sp(hashKey, digest)),
             "1cb9dbd028774bae7ba8e2fd9890a3d6836fb24774fc337a7d56ee8f7436d62e");
+}
+
+TEST(Keyring, KeysAreDerivedOncePerSaltAndDroppedWithThePassword) {
+  unrar::Keyring keyring;
+  const auto salt = Bytes<8>("be021b9a792a8a55");
+  const auto otherSalt = Bytes<8>("0011223344556677");
+  EXPECT_EQ(keyring.Rar3(salt), nullptr);  // no password yet
+  keyring.SetPassword("password");
+  const Rar3Key* first = keyring.Rar3(salt);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Hex(first->key), "a52c5531cd3f94c7cc75332f91aadcfc");
+  EXPECT_EQ(keyring.Rar3(salt), first);  // the cached key, not a second derivation
+  EXPECT_NE(Hex(keyring.Rar3(otherSalt)->key), Hex(first->key));
+  keyring.SetPassword("password");  // the same again keeps what was derived
+  EXPECT_EQ(keyring.Rar3(salt), first);
+  keyring.SetPassword("another");
+  EXPECT_NE(Hex(keyring.Rar3(salt)->key), "a52c5531cd3f94c7cc75332f91aadcfc");
+  keyring.SetPassword("");
+  EXPECT_EQ(keyring.Rar5(Bytes<16>("680bb0d0a7c8bda1de74a77132349b19"), 15), nullptr);
 }
 
 }  // namespace
