@@ -4,11 +4,13 @@
 // old ciphers, which stay refused.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <iterator>
 
 #include "CryptoRun.h"
 #include "RarWriter.h"
+#include "archive/VolumeSet.h"
 #include "unrar.h"
 
 namespace {
@@ -127,6 +129,69 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenEncryptedTest,
                            PrintTo(info.param, &name);
                            return name.str();
                          });
+
+// The packed data and header fields of entry `name` of a fixture archive.
+mkrar::PackedData PackedEntry(const fs::path& archive, const std::string& name) {
+  unrar::VolumeSet volumes;
+  EXPECT_EQ(volumes.Open(archive.string()), 0);
+  while (volumes.NextEntry() == 0 && volumes.entry().name != name) {
+  }
+  const unrar::Entry& entry = volumes.entry();
+  mkrar::PackedData packed;
+  packed.unpackedSize = entry.unpSize;
+  packed.crc = entry.crc.value_or(0);
+  packed.method = entry.method;
+  packed.unpVer = entry.unpVer;
+  const std::uint64_t unit = entry.format == unrar::ArchiveFormat::Rar4 ? 64 * 1024 : 128 * 1024;
+  packed.dictionaryBits = static_cast<unsigned>(std::countr_zero(entry.dictionarySize / unit));
+  std::uint8_t buffer[4096];
+  for (std::ptrdiff_t n; (n = volumes.ReadData(buffer, sizeof buffer)) > 0;) {
+    packed.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+  }
+  return packed;
+}
+
+// Compressed data (from the fixtures, encrypted and stored again by mkrar), single and split
+// into parts that are no whole AES blocks: our decoder for RAR 4, libarchive for RAR 5, which
+// must get each continuation header where its part's data begins.
+TEST(EncryptedFiles, CompressedDataDecryptsWholeAndAcrossVolumes) {
+  const auto fixtures = RarFixtures();
+  if (!fixtures) GTEST_SKIP() << "RAR fixtures not found at " << INSTALL_FIXTURES_DIR;
+  struct Case {
+    const char* fixture;
+    const char* entry;
+    mkrar::Format format;
+  };
+  for (const Case& c :
+       {Case{"rar4_compressed.rar", "LibarchiveAddingTest.html", mkrar::Format::Rar4},
+        Case{"rar5_compressed.rar", "test1.bin", mkrar::Format::Rar5}}) {
+    mkrar::Item item;
+    item.name = "packed.bin";
+    item.packed = PackedEntry(*fixtures / c.fixture, c.entry);
+    ASSERT_FALSE(item.packed->bytes.empty()) << c.fixture;
+    for (const bool split : {false, true}) {
+      TempDir dir;
+      mkrar::Options options;
+      options.format = c.format;
+      options.password = kLongPassword;
+      options.encryptHeaders = split;
+      options.volumeSize = split ? item.packed->bytes.size() / 3 + 157 : 0;
+      mkrar::Item after;
+      after.name = "after.txt";
+      after.data = "a";
+      const auto volumes =
+          mkrar::WriteArchive((dir / "c.part1.rar").string(), {item, after}, options);
+      if (split) {
+        ASSERT_GE(volumes.size(), 3u);
+      }
+      const CryptoRun run = ExtractWith(volumes.front(), dir / "out", kLongPassword);
+      ASSERT_EQ(run.files.size(), 2u) << c.fixture;
+      EXPECT_EQ(run.Code("packed.bin"), 0) << c.fixture << " split " << split;
+      EXPECT_EQ(FileCrc(dir / "out" / "packed.bin"), item.packed->crc) << c.fixture;
+      EXPECT_EQ(Slurp(dir / "out" / "after.txt"), "a");
+    }
+  }
+}
 
 // Opens the archive; the caller walks it.
 class Handle {

@@ -15,9 +15,8 @@
  * check value and the keyed checksums) files and headers, a file split across volumes
  * included, with the password that RARSetPassword gives.
  * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
- * fail with ERAR_UNKNOWN_FORMAT), a compressed RAR 5.0 file that is both encrypted and split
- * across volumes (ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted
- * headers (not reported: it can be read only after the open), the RAR 1.5 and 2.0
+ * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
+ * (not reported: it can be read only after the open), the RAR 1.5 and 2.0
  * compression methods (stored files of those archives extract), RAR 7.0's compression
  * variant, file comments, owners, NTFS streams and ACLs, writing or changing archives.
  *

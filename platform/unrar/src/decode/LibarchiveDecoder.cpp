@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "archive/Utf8Locale.h"
@@ -74,6 +76,13 @@ struct LibarchiveDecoder::Session {
   std::vector<std::uint8_t> served;
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
   bool sourceFailed = false;
+  // The continuation headers of a split file, each to go in at the offset in the entry's
+  // data where its part begins. The volume set reports a part before its data is read, but
+  // decrypted data ends a part only with the first bytes of the next (one CBC stream whose
+  // parts need not be whole blocks), so the offset, not the moment, places the header.
+  std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> continuations;
+  std::uint64_t partsEnd = 0;  // where the part after the last one reported begins
+  std::uint64_t dataRead = 0;  // of the entry's data
 
   ~Session() {
     if (reader != nullptr) archive_read_free(reader);
@@ -95,17 +104,41 @@ struct LibarchiveDecoder::Session {
         std::vector<std::uint8_t> gap;
         PutGap(gap);
         Queue(gap);
-      } else if (queued.empty()) {  // no volume change: hand the data over without a copy
+      } else if (queued.empty() && !ReachesContinuation(n)) {
+        // No volume change: hand the data over without a copy.
+        dataRead += static_cast<std::uint64_t>(n);
         *out = buffer.data();
         return n;
       } else {
-        queued.insert(queued.end(), buffer.begin(), buffer.begin() + n);
+        QueueData(static_cast<std::size_t>(n));
       }
     }
     served.swap(queued);
     queued.clear();
     *out = served.data();
     return static_cast<la_ssize_t>(served.size());
+  }
+
+  bool ReachesContinuation(std::ptrdiff_t n) const {
+    return !continuations.empty() &&
+           continuations.front().first <= dataRead + static_cast<std::uint64_t>(n);
+  }
+
+  // Queues `n` bytes of `buffer`, with the continuation headers that fall among them.
+  void QueueData(std::size_t n) {
+    std::size_t at = 0;
+    while (!continuations.empty() && continuations.front().first <= dataRead + (n - at)) {
+      const auto before = static_cast<std::size_t>(continuations.front().first - dataRead);
+      queued.insert(queued.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                    buffer.begin() + static_cast<std::ptrdiff_t>(at + before));
+      dataRead += before;
+      at += before;
+      Queue(continuations.front().second);
+      continuations.pop_front();
+    }
+    queued.insert(queued.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    dataRead += n - at;
   }
 
   static la_ssize_t ReadCallback(archive*, void* self, const void** out) {
@@ -134,10 +167,14 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, PackedSource& packed,
   session.Queue(entry.rawHeader);
   session.packed = &packed;
   session.dataDone = false;
+  session.continuations.clear();
+  session.partsEnd = entry.packSize;
+  session.dataRead = 0;
   volumes.SetContinuationListener([&session](const Entry& part) {
     // libarchive 3.6.2 reads a compressed file's next part straight from the continuation
     // header; an end header or a signature in between it takes for a damaged header.
-    session.Queue(part.rawHeader);
+    session.continuations.emplace_back(session.partsEnd, part.rawHeader);
+    session.partsEnd += part.packSize;
   });
 
   DecodeResult result;

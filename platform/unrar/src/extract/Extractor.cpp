@@ -92,11 +92,6 @@ DecodeResult Extractor::DecodeEncrypted(PackedSource& encrypted, UnpackedSink& s
   const Entry& entry = volumes_.entry();
   // The ciphers before AES, and another encryption version of RAR 5, are not decrypted.
   if (!entry.cipher) return {DecodeStatus::Unsupported, 0};
-  // libarchive takes the continuation headers of a split file at the volume changes, which
-  // in one CBC stream over the parts fall inside a block: such files stay undecoded.
-  if (entry.format == ArchiveFormat::Rar5 && !entry.IsStored() && entry.splitAfter) {
-    return {DecodeStatus::Unsupported, 0};
-  }
   const EntryKey key = FindEntryKey(volumes_.keyring(), entry);
   if (key.status != EntryKey::Status::Ok) return {DecodeStatus::BadData, 0};
   checksumKey_ = key.checksumKey;
