@@ -64,7 +64,8 @@ ArchiveCipher::ArchiveCipher(bool rar5, const std::string& password, unsigned kd
     rar5Keys_ = unrar::crypto::DeriveRar5Keys(password, rar5Salt_, kdfCount_);
   } else {
     rar4Salt_ = RandomBytes<8>();
-    rar4Key_ = unrar::crypto::DeriveRar3Key(Utf16(password), rar4Salt_);
+    // No encryption version in the main header: readers take the old SHA-1's keys.
+    rar4Key_ = unrar::crypto::DeriveRar3Key(Utf16(password), rar4Salt_, true);
   }
 }
 
