@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ArchiveBuilder.h"
+#include "archive/EntrySource.h"
 #include "archive/VolumeSet.h"
 #include "decode/LibarchiveDecoder.h"
 
@@ -109,7 +110,8 @@ TEST(ProcessStateTest, WithoutLibarchiveARar5CompressedFileIsUnsupported) {
     int blocks = 0;
   } sink;
   unrar::LibarchiveDecoder decoder("libarchive-that-is-not-installed.so.13");
-  const unrar::DecodeResult result = decoder.Decode(volumes, sink, UINT64_MAX);
+  unrar::EntrySource packed(volumes);
+  const unrar::DecodeResult result = decoder.Decode(volumes, packed, sink, UINT64_MAX);
   EXPECT_EQ(result.status, unrar::DecodeStatus::Unsupported);
   EXPECT_EQ(sink.blocks, 0);
 }

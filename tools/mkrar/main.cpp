@@ -1,8 +1,11 @@
 // mkrar: writes a RAR archive of files and folders from disk.
 //
 //   mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT] [--mtime SECONDS]
-//         [--method stored|rar20|rar29] [--audio CHANNELS] [--solid] [-C FOLDER] ARCHIVE PATH...
+//         [--method stored|rar20|rar29] [--audio CHANNELS] [--solid]
+//         [--password TEXT [--encrypt-headers]] [-C FOLDER] ARCHIVE PATH...
 //
+// --password encrypts every file's data with AES (UTF-8 text); --encrypt-headers encrypts
+// the headers as well, so that not even the names can be read without it.
 // PATHs are taken relative to FOLDER (default: the current one) and stored under those
 // names; folders are added with everything in them, in name order. --mtime gives every entry
 // the same time, so the output does not depend on when the files were checked out.
@@ -30,7 +33,8 @@ namespace {
 int Usage() {
   std::cerr << "usage: mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT]\n"
                "             [--mtime SECONDS] [--method stored|rar20|rar29] [--audio CHANNELS]\n"
-               "             [--solid] [-C FOLDER] ARCHIVE PATH...\n";
+               "             [--solid] [--password TEXT [--encrypt-headers]]\n"
+               "             [-C FOLDER] ARCHIVE PATH...\n";
   return 2;
 }
 
@@ -97,13 +101,17 @@ int main(int argc, char** argv) {
           static_cast<unsigned>(std::strtoul(args[++i].c_str(), nullptr, 10));
     } else if (flag == "--solid") {
       options.solidFlag = compression.solid = true;
+    } else if (flag == "--password" && hasValue) {
+      options.password = args[++i];
+    } else if (flag == "--encrypt-headers") {
+      options.encryptHeaders = true;
     } else if (flag == "-C" && hasValue) {
       root = args[++i];
     } else {
       return Usage();
     }
   }
-  if (args.size() - i < 2) return Usage();
+  if (args.size() - i < 2 || (options.encryptHeaders && options.password.empty())) return Usage();
   try {
     compression.method = mkrar::ParseMethod(method);
     if (compression.method != mkrar::Method::Stored && options.format != mkrar::Format::Rar4)

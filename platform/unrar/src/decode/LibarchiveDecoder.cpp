@@ -4,9 +4,11 @@
 #include <archive_entry.h>
 #include <dlfcn.h>
 
+#include <deque>
+#include <utility>
 #include <vector>
 
-#include "Crc32.h"
+#include "archive/Rar5Writing.h"
 #include "archive/Utf8Locale.h"
 
 namespace unrar {
@@ -15,18 +17,6 @@ namespace {
 
 constexpr std::uint8_t kRar5Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
 
-void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutVint(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  do {
-    const auto low = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-    out.push_back(value ? (low | 0x80) : low);
-  } while (value);
-}
-
 // A RAR 5 header of `type` whose type-specific fields are `fields`.
 void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
                    const std::vector<std::uint8_t>& fields) {
@@ -34,11 +24,8 @@ void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
   PutVint(body, type);
   PutVint(body, 0);  // no extra area, no data
   body.insert(body.end(), fields.begin(), fields.end());
-  std::vector<std::uint8_t> sized;
-  PutVint(sized, body.size());
-  sized.insert(sized.end(), body.begin(), body.end());
-  PutLe(out, Crc32(sized.data(), sized.size()), 4);
-  out.insert(out.end(), sized.begin(), sized.end());
+  const std::vector<std::uint8_t> header = Rar5Header(body);
+  out.insert(out.end(), header.begin(), header.end());
 }
 
 // The signature and main header that start our stream.
@@ -106,14 +93,21 @@ struct LibarchiveDecoder::Session {
   const Api& api;
   archive* reader = nullptr;
   bool solid = false;
-  VolumeSet* volumes = nullptr;  // the entry being fed
-  bool dataDone = true;          // all of its data has been handed over
+  PackedSource* packed = nullptr;  // the data of the entry being fed
+  bool dataDone = true;            // all of its data has been handed over
   // Bytes of our making (and data read behind them) not yet handed over; libarchive holds
   // on to what a read returned until its next read, so that is kept apart in `served`.
   std::vector<std::uint8_t> queued;
   std::vector<std::uint8_t> served;
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
   bool sourceFailed = false;
+  // The continuation headers of a split file, each to go in at the offset in the entry's
+  // data where its part begins. The volume set reports a part before its data is read, but
+  // decrypted data ends a part only with the first bytes of the next (one CBC stream whose
+  // parts need not be whole blocks), so the offset, not the moment, places the header.
+  std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> continuations;
+  std::uint64_t partsEnd = 0;  // where the part after the last one reported begins
+  std::uint64_t dataRead = 0;  // of the entry's data
 
   ~Session() {
     if (reader != nullptr) api.readFree(reader);
@@ -125,7 +119,7 @@ struct LibarchiveDecoder::Session {
 
   la_ssize_t Read(const void** out) {
     if (queued.empty() && !dataDone) {
-      const std::ptrdiff_t n = volumes->ReadData(buffer.data(), buffer.size());
+      const std::ptrdiff_t n = packed->Read(buffer.data(), buffer.size());
       if (n < 0) {
         sourceFailed = true;
         return ARCHIVE_FATAL;
@@ -135,17 +129,41 @@ struct LibarchiveDecoder::Session {
         std::vector<std::uint8_t> gap;
         PutGap(gap);
         Queue(gap);
-      } else if (queued.empty()) {  // no volume change: hand the data over without a copy
+      } else if (queued.empty() && !ReachesContinuation(n)) {
+        // No volume change: hand the data over without a copy.
+        dataRead += static_cast<std::uint64_t>(n);
         *out = buffer.data();
         return n;
       } else {
-        queued.insert(queued.end(), buffer.begin(), buffer.begin() + n);
+        QueueData(static_cast<std::size_t>(n));
       }
     }
     served.swap(queued);
     queued.clear();
     *out = served.data();
     return static_cast<la_ssize_t>(served.size());
+  }
+
+  bool ReachesContinuation(std::ptrdiff_t n) const {
+    return !continuations.empty() &&
+           continuations.front().first <= dataRead + static_cast<std::uint64_t>(n);
+  }
+
+  // Queues `n` bytes of `buffer`, with the continuation headers that fall among them.
+  void QueueData(std::size_t n) {
+    std::size_t at = 0;
+    while (!continuations.empty() && continuations.front().first <= dataRead + (n - at)) {
+      const auto before = static_cast<std::size_t>(continuations.front().first - dataRead);
+      queued.insert(queued.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                    buffer.begin() + static_cast<std::ptrdiff_t>(at + before));
+      dataRead += before;
+      at += before;
+      Queue(continuations.front().second);
+      continuations.pop_front();
+    }
+    queued.insert(queued.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    dataRead += n - at;
   }
 
   static la_ssize_t ReadCallback(archive*, void* self, const void** out) {
@@ -158,7 +176,7 @@ LibarchiveDecoder::~LibarchiveDecoder() = default;
 
 void LibarchiveDecoder::Reset() { session_.reset(); }
 
-DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
+DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, PackedSource& packed, UnpackedSink& sink,
                                        std::uint64_t limit) {
   if (!api_ && !apiTried_) {
     apiTried_ = true;
@@ -177,18 +195,22 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   }
   Session& session = *session_;
   session.Queue(entry.rawHeader);
-  session.volumes = &volumes;
+  session.packed = &packed;
   session.dataDone = false;
+  session.continuations.clear();
+  session.partsEnd = entry.packSize;
+  session.dataRead = 0;
   volumes.SetContinuationListener([&session](const Entry& part) {
     // libarchive 3.6.2 reads a compressed file's next part straight from the continuation
     // header; an end header or a signature in between it takes for a damaged header.
-    session.Queue(part.rawHeader);
+    session.continuations.emplace_back(session.partsEnd, part.rawHeader);
+    session.partsEnd += part.packSize;
   });
 
   DecodeResult result;
   auto finish = [&](DecodeStatus status) {
     volumes.SetContinuationListener(nullptr);
-    session.volumes = nullptr;
+    session.packed = nullptr;
     session.dataDone = true;
     if (status != DecodeStatus::Ok) session_.reset();
     result.status = status;
@@ -211,7 +233,10 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   const int opened = api_->nextHeader(session.reader, &header);
   if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return finish(failure());
 
-  for (;;) {
+  // Encrypted data ends in filler that libarchive would take for one more block: stop when
+  // the whole file has come.
+  const bool fillerFollows = entry.encrypted && entry.unpSizeKnown;
+  while (!fillerFollows || result.produced < limit) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;

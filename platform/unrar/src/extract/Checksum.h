@@ -21,11 +21,15 @@ class Checksum {
   // whose header records no checksum matches; one with a BLAKE2sp hash does not when libb2
   // could not be loaded.
   bool Matches(const Entry& entry) const;
+  // The same for an encrypted RAR 5 file whose header keeps its checksums keyed with
+  // `hashKey`.
+  bool MatchesKeyed(const Entry& entry, const std::array<std::uint8_t, 32>& hashKey) const;
   // False when a BLAKE2sp hash was asked for and libb2 could not be loaded.
   bool CanCheck() const { return !wantsBlake2sp_ || blake2sp_ != nullptr; }
 
  private:
   struct Blake2sp;
+  std::array<std::uint8_t, 32> Blake2spDigest() const;
   std::uint32_t crc_ = 0;
   bool wantsBlake2sp_;
   std::unique_ptr<Blake2sp> blake2sp_;
