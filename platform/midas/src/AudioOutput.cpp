@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "StartUpWarmUp.h"
+
 namespace midas {
 namespace {
 
@@ -38,8 +40,9 @@ bool AudioOutput::OpenDevice(Mixer& mixer) {
 }
 
 bool AudioOutput::Open(Mixer& mixer) {
-  // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts.
-  sdlAudio_ = SDL_AudioInit(nullptr) == 0;
+  // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts. The
+  // library's warm-up has begun that already.
+  sdlAudio_ = TakeWarmAudioDriver() || SDL_AudioInit(nullptr) == 0;
   if (sdlAudio_ && OpenDevice(mixer)) return true;
   const char* named = std::getenv("SDL_AUDIODRIVER");
   if (named != nullptr && *named != '\0') {
