@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "FormReader.h"
+#include "SessionBus.h"
 #include "SysUtils.h"
 #include "SystemText.h"
 #include "os/ModuleFileName.h"
@@ -229,8 +230,10 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
-  if (QApplication::instance() == nullptr)
+  if (QApplication::instance() == nullptr) {
+    SkipSessionBusAutolaunch();
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
+  }
   QApplication::setQuitOnLastWindowClosed(false);
   if (title_.empty()) SetTitle(DefaultTitle());
   if (QFile::exists(":/resources/MAINICON")) {

@@ -93,7 +93,8 @@ class TApplication : public TComponent {
 
   // Starts the toolkit. The title defaults to the executable's file name up to its first
   // full stop, first letter upper case, the rest lower case; the icon to the embedded
-  // MAINICON.
+  // MAINICON. Without a session bus named in the environment the toolkit is told that there
+  // is none (SessionBus.h).
   void Initialize(int& argc, char** argv);
 
   // Creates a form owned by the application. `reference` is set before the form reads its
