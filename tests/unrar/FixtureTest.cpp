@@ -26,19 +26,11 @@ struct FixtureCase {
   int endCode = ERAR_END_ARCHIVE;
   std::string comment;  // expected archive comment, when there is one
   int operation = RAR_EXTRACT;
-  int openResult = 0;
 };
 
 FixtureCase Case(std::string archive, std::vector<Expected> entries, int endCode = ERAR_END_ARCHIVE,
                  std::string comment = "", int operation = RAR_EXTRACT) {
   return {std::move(archive), std::move(entries), endCode, std::move(comment), operation};
-}
-
-// An archive that the open refuses; it must not look like an empty archive.
-FixtureCase RefusedAtOpen(std::string archive, int code) {
-  FixtureCase fixture = Case(std::move(archive), {});
-  fixture.openResult = code;
-  return fixture;
 }
 
 Expected File(std::string name, std::uint32_t crc) {
@@ -81,9 +73,9 @@ std::vector<FixtureCase> Cases() {
       Case("rar4_vols.part1.rar", VolumeTree()),
       Case("rar4_oldvols.rar", VolumeTree()),
       Case("rar4_encrypted.rar",
-           {File("a.txt", 0xee5a6e55), Failing("b.txt", ERAR_UNKNOWN_FORMAT),
-            File("c.txt", 0x949a3d35), Failing("d.txt", ERAR_UNKNOWN_FORMAT)}),
-      RefusedAtOpen("rar4_encrypted_headers.rar", ERAR_UNKNOWN_FORMAT),
+           {File("a.txt", 0xee5a6e55), Failing("b.txt", ERAR_BAD_DATA),
+            File("c.txt", 0x949a3d35), Failing("d.txt", ERAR_BAD_DATA)}),
+      Case("rar4_encrypted_headers.rar", {}, ERAR_BAD_DATA),
       Case("rar4_comment.rar", {File("file1.txt", 0), File("file2.txt", 0)}, ERAR_END_ARCHIVE,
            "RARcomment\n"),
       Case("rar4_unicode.rar",
@@ -112,9 +104,9 @@ std::vector<FixtureCase> Cases() {
                               File("test6.bin", 0x36a448ff)}),
       Case("rar5_vols.part1.rar", VolumeTree()),
       Case("rar5_encrypted.rar",
-           {Failing("stest1.txt", ERAR_UNKNOWN_FORMAT), Failing("stest2.txt", ERAR_UNKNOWN_FORMAT)},
+           {Failing("stest1.txt", ERAR_BAD_DATA), Failing("stest2.txt", ERAR_BAD_DATA)},
            ERAR_END_ARCHIVE, "RAR5 archive - nohdr-password\n"),
-      RefusedAtOpen("rar5_encrypted_headers.rar", ERAR_UNKNOWN_FORMAT),
+      Case("rar5_encrypted_headers.rar", {}, ERAR_BAD_DATA),
       Case("rar5_comment.rar", {File("stest1.txt", 0xc5b7e6a2), File("stest2.txt", 0xc5b7e6a2)},
            ERAR_END_ARCHIVE, "RAR5 archive - crc\n"),
       Case("rar5_unicode_dirs.rar",
@@ -140,8 +132,7 @@ TEST_P(FixtureTest, ExtractsAsItsReadmeSays) {
   RunOptions options;
   options.operation = expected.operation;
   const ArchiveRun run = RunArchive(*fixtures / expected.archive, dir / "out", options);
-  ASSERT_EQ(run.openResult, expected.openResult);
-  if (expected.openResult != 0) return;
+  ASSERT_EQ(run.openResult, 0);
   EXPECT_EQ(run.endCode, expected.endCode);
   if (!expected.comment.empty()) {
     EXPECT_EQ(run.commentState, 1u);
@@ -154,7 +145,7 @@ TEST_P(FixtureTest, ExtractsAsItsReadmeSays) {
     const FileResult& result = run.files[i];
     EXPECT_EQ(result.name, entry.name);
     EXPECT_EQ(result.code, entry.code) << entry.name;
-    if (entry.code == ERAR_UNKNOWN_FORMAT) {
+    if (entry.code == ERAR_BAD_DATA) {  // no password is set here
       EXPECT_TRUE(result.flags & RHDF_ENCRYPTED) << entry.name;
     }
     if (entry.code != 0 || expected.operation != RAR_EXTRACT) continue;

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <type_traits>
+
+#include "Encrypt.h"
 
 namespace mkrar {
 
@@ -67,20 +70,26 @@ struct Part {
   bool splitAfter = false;
   std::uint32_t crc = 0;  // of the part's data, or of the whole item in its last part
   std::array<std::uint8_t, 32> blake2sp{};
+  const ArchiveCipher* cipher = nullptr;  // the data is encrypted
+  std::array<std::uint8_t, 16> iv{};      // RAR 5: the IV of the file's record
 };
 
 // What a part's data area holds: the item's contents, or for RAR 4 links the target.
 struct Contents {
   const Item& item;
   bool targetAsData;
+  const std::string* encrypted = nullptr;  // the data as encrypted, in place of the item's
   std::uint64_t Size() const {
+    if (encrypted) return encrypted->size();
     if (item.kind == Item::Kind::Directory || item.kind == Item::Kind::HardLink) return 0;
     if (targetAsData) return item.linkTarget.size();
     if (item.kind == Item::Kind::Symlink) return 0;
     return item.packed ? item.packed->bytes.size() : item.DataSize();
   }
   void Read(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
-    if (targetAsData) {
+    if (encrypted) {
+      std::copy_n(encrypted->data() + offset, count, out);
+    } else if (targetAsData) {
       std::copy_n(item.linkTarget.data() + offset, count, out);
     } else if (item.packed) {
       std::copy_n(item.packed->bytes.data() + offset, count, out);
@@ -115,6 +124,7 @@ class Rar4Headers {
     std::uint16_t flags = 0;
     if (multi) flags |= 0x0001 | (options.naming == Naming::New ? 0x0010 : 0);
     if (options.solidFlag) flags |= 0x0008;
+    if (options.encryptHeaders && !options.password.empty()) flags |= 0x0080;
     if (first) flags |= 0x0100;
     Bytes fields;
     PutLe(fields, 0, 2);
@@ -127,7 +137,8 @@ class Rar4Headers {
     std::uint16_t flags = 0x8000;
     if (part.splitBefore) flags |= 0x0001;
     if (part.splitAfter) flags |= 0x0002;
-    if (item.markEncrypted) flags |= 0x0004;
+    if (item.markEncrypted || part.cipher) flags |= 0x0004;
+    if (part.cipher) flags |= 0x0400;  // a salt follows the name
     if (item.kind == Item::Kind::Directory) flags |= 0x00E0;
     if (item.packed) flags |= (item.packed->dictionaryBits & 7) << 5;
     std::string name = item.name;
@@ -145,7 +156,9 @@ class Rar4Headers {
     fields.push_back(3);  // Unix
     PutLe(fields, part.crc, 4);
     PutLe(fields, DosTime(item.mtime), 4);
-    fields.push_back(item.packed ? static_cast<std::uint8_t>(item.packed->unpVer) : 20);
+    // AES needs an extractor of version 2.9 at least.
+    const unsigned storedVersion = part.cipher ? 29 : 20;
+    fields.push_back(static_cast<std::uint8_t>(item.packed ? item.packed->unpVer : storedVersion));
     fields.push_back(static_cast<std::uint8_t>(0x30 + (item.packed ? item.packed->method : 0)));
     PutLe(fields, name.size(), 2);
     PutLe(fields, TypeBits(item.kind) | (item.mode & 07777), 4);
@@ -154,6 +167,10 @@ class Rar4Headers {
       PutLe(fields, unpSize >> 32, 4);
     }
     PutText(fields, name);
+    if (part.cipher) {
+      const auto& salt = part.cipher->rar4Salt();
+      fields.insert(fields.end(), salt.begin(), salt.end());
+    }
     return Block(0x74, flags, fields);
   }
 
@@ -202,9 +219,14 @@ class Rar5Headers {
     return Header(1, 0, fields, {}, 0);
   }
 
+  static Bytes ArchiveEncryption(const ArchiveCipher& cipher) {
+    return Header(4, 0, cipher.Rar5ArchiveRecord(), {}, 0);
+  }
+
   static Bytes File(const Part& part, const Options& options) {
     const Item& item = *part.item;
     Bytes extra;
+    if (part.cipher) AddRecord(extra, part.cipher->Rar5FileRecord(part.iv));
     if (item.markEncrypted) {
       Bytes record;
       PutVint(record, 0x01);
@@ -218,7 +240,7 @@ class Rar5Headers {
       Bytes record;
       PutVint(record, 0x02);
       PutVint(record, 0);  // BLAKE2sp
-      auto digest = part.blake2sp;
+      auto digest = part.cipher ? part.cipher->TweakBlake2sp(part.blake2sp) : part.blake2sp;
       if (item.wrongBlake2sp && !part.splitAfter) digest[0] ^= 0xFF;
       record.insert(record.end(), digest.begin(), digest.end());
       AddRecord(extra, record);
@@ -238,7 +260,7 @@ class Rar5Headers {
     PutVint(fields, item.packed ? item.packed->unpackedSize : Contents{item, false}.Size());
     PutVint(fields, TypeBits(item.kind) | (item.mode & 07777));
     PutLe(fields, static_cast<std::uint64_t>(item.mtime), 4);
-    PutLe(fields, part.crc, 4);
+    PutLe(fields, part.cipher ? part.cipher->TweakCrc32(part.crc) : part.crc, 4);
     // Algorithm version 0; stored unless the data came packed.
     PutVint(fields,
             item.packed ? (item.packed->method << 7 | item.packed->dictionaryBits << 10) : 0);
@@ -337,6 +359,16 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
                                const Options& options, bool rar4) {
   const bool multi = options.volumeSize > 0;
   std::vector<std::string> names{firstVolume};
+  std::optional<ArchiveCipher> cipher;
+  if (!options.password.empty()) cipher.emplace(!rar4, options.password);
+  const ArchiveCipher* headerCipher = options.encryptHeaders && cipher ? &*cipher : nullptr;
+  if (headerCipher && !options.comment.empty()) {
+    throw WriteError("no archive comment with encrypted headers");
+  }
+  // A header as stored: encrypted when the headers are.
+  auto seal = [&](const Bytes& header) {
+    return headerCipher ? headerCipher->EncryptHeader(header) : header;
+  };
   VolumeFile out;
   auto startVolume = [&] {
     out.Open(names.back());
@@ -344,31 +376,42 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
     if constexpr (std::is_same_v<Headers, Rar4Headers>) {
       out.Write(Headers::Main(options, names.size() == 1, multi));
     } else {
-      out.Write(Headers::Main(options, names.size() - 1, multi));
+      // RAR 5 encrypts the main header too, behind a clear encryption header.
+      if (headerCipher) out.Write(Headers::ArchiveEncryption(*headerCipher));
+      out.Write(seal(Headers::Main(options, names.size() - 1, multi)));
     }
   };
   auto endVolume = [&](bool more) {
-    if (!rar4 || options.endBlock) out.Write(Headers::End(more));
+    if (!rar4 || options.endBlock) out.Write(seal(Headers::End(more)));
   };
   startVolume();
   if (!options.comment.empty()) out.Write(Headers::Comment(options.comment));
-  const std::uint64_t endSize = Headers::End(true).size();
+  const std::uint64_t endSize = seal(Headers::End(true)).size();
   std::vector<std::uint8_t> buffer(kChunk);
 
   for (const Item& item : items) {
-    const Contents contents{item, rar4 && item.kind == Item::Kind::Symlink};
-    const std::uint64_t total = contents.Size();
-    Part whole{&item, 0, total, false, false};
-    Checksums(contents, 0, total, whole);
+    const Contents plain{item, rar4 && item.kind == Item::Kind::Symlink};
+    Part whole{&item, 0, plain.Size(), false, false};
+    Checksums(plain, 0, plain.Size(), whole);
     if (item.packed) whole.crc = item.packed->crc;
     if (item.crcOverride) whole.crc = *item.crcOverride;
+    std::string encrypted;
+    if (cipher && item.kind == Item::Kind::File) {
+      whole.cipher = &*cipher;
+      if (!rar4) whole.iv = cipher->NewIv();
+      std::string data(static_cast<std::size_t>(plain.Size()), '\0');
+      plain.Read(0, reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+      encrypted = cipher->EncryptData(data, whole.iv);
+    }
+    const Contents contents{item, plain.targetAsData, whole.cipher ? &encrypted : nullptr};
+    const std::uint64_t total = contents.Size();
     for (std::uint64_t offset = 0;;) {
       Part part = whole;
       part.offset = offset;
       part.splitBefore = offset > 0;
       part.length = total - offset;
       if (multi) {
-        const std::uint64_t headerSize = Headers::File(part, options).size();
+        const std::uint64_t headerSize = seal(Headers::File(part, options)).size();
         const std::uint64_t used = out.written() + endSize + headerSize;
         const std::uint64_t room = used < options.volumeSize ? options.volumeSize - used : 0;
         const bool fresh = out.written() <= Headers::Signature().size() + 32;
@@ -382,7 +425,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
       }
       part.splitAfter = offset + part.length < total;
       if (part.splitAfter) Checksums(contents, offset, part.length, part);
-      out.Write(Headers::File(part, options));
+      out.Write(seal(Headers::File(part, options)));
       for (std::uint64_t done = 0; done < part.length;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(part.length - done, kChunk));

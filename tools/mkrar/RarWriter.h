@@ -2,9 +2,10 @@
 //
 // It writes RAR 4 (either volume naming) and RAR 5 archives with stored data only: files,
 // folders, symbolic and hard links, an archive comment, volumes of a given size, and on
-// request deliberately wrong checksums or an encryption mark without encryption. Names are
-// written as given, so tests can make hostile ones. It is not a general archiver: nothing is
-// compressed or encrypted (data packed elsewhere can be stored as it is).
+// request deliberately wrong checksums or an encryption mark without encryption. With a
+// password it encrypts the files' data (AES as RAR 3.x/4.x and RAR 5 do) and, on request,
+// every header (Encrypt.h). Names are written as given, so tests can make hostile ones. It is
+// not a general archiver: nothing is compressed (data packed elsewhere can be stored as it is).
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,8 @@ struct Options {
   bool solidFlag = false;        // set the archive's solid flag (the data stays stored)
   bool blake2sp = false;         // RAR 5: add BLAKE2sp hash records
   bool endBlock = true;          // RAR 4: false writes no end block, as RAR 2.x did
+  std::string password{};       // UTF-8; not empty: the files' data is encrypted
+  bool encryptHeaders = false;  // with a password: every header after the main one too
   std::string comment;
 };
 

@@ -1,8 +1,10 @@
 // mkrar: writes a stored RAR archive of files and folders from disk.
 //
 //   mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT] [--mtime SECONDS]
-//         [-C FOLDER] ARCHIVE PATH...
+//         [--password TEXT [--encrypt-headers]] [-C FOLDER] ARCHIVE PATH...
 //
+// --password encrypts every file's data with AES (UTF-8 text); --encrypt-headers encrypts
+// the headers as well, so that not even the names can be read without it.
 // PATHs are taken relative to FOLDER (default: the current one) and stored under those
 // names; folders are added with everything in them, in name order. --mtime gives every entry
 // the same time, so the output does not depend on when the files were checked out.
@@ -26,7 +28,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT]\n"
-               "             [--mtime SECONDS] [-C FOLDER] ARCHIVE PATH...\n";
+               "             [--mtime SECONDS] [--password TEXT [--encrypt-headers]]\n"
+               "             [-C FOLDER] ARCHIVE PATH...\n";
   return 2;
 }
 
@@ -84,13 +87,17 @@ int main(int argc, char** argv) {
       options.comment = args[++i];
     } else if (flag == "--mtime" && hasValue) {
       mtime = std::strtoll(args[++i].c_str(), nullptr, 10);
+    } else if (flag == "--password" && hasValue) {
+      options.password = args[++i];
+    } else if (flag == "--encrypt-headers") {
+      options.encryptHeaders = true;
     } else if (flag == "-C" && hasValue) {
       root = args[++i];
     } else {
       return Usage();
     }
   }
-  if (args.size() - i < 2) return Usage();
+  if (args.size() - i < 2 || (options.encryptHeaders && options.password.empty())) return Usage();
   try {
     std::vector<mkrar::Item> items;
     for (std::size_t k = i + 1; k < args.size(); ++k) Add(root, args[k], mtime, items);

@@ -10,11 +10,24 @@
  * self-extracting ones included; stored data, RAR 2.9-4.x compressed data (our own decoder:
  * LZ, PPMd, filters, solid archives) and RAR 5.0 compressed data (libarchive, fed by our own
  * reader, so volumes stay ours); the archive comment; every file checked against its CRC32
- * (zlib) and BLAKE2sp (libb2), where the header has one, before it gets its name.
- * What it leaves out: decryption (encrypted files and encrypted headers are recognised and
- * refused with ERAR_UNKNOWN_FORMAT), the RAR 1.5 and 2.0 compression methods (stored files of
- * those archives extract), RAR 7.0's compression variant, file comments, owners, NTFS
- * streams and ACLs, writing or changing archives.
+ * (zlib) and BLAKE2sp (libb2), where the header has one, before it gets its name; AES
+ * decryption (libcrypto) of RAR 3.x/4.x (AES-128) and RAR 5.0 (AES-256, with the password
+ * check value and the keyed checksums) files and headers, a file split across volumes
+ * included, with the password that RARSetPassword gives.
+ * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
+ * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
+ * (not reported: it can be read only after the open), the RAR 1.5 and 2.0
+ * compression methods (stored files of those archives extract), RAR 7.0's compression
+ * variant, file comments, owners, NTFS streams and ACLs, writing or changing archives.
+ *
+ * Passwords: a missing or wrong password is ERAR_BAD_DATA. For an encrypted file it comes
+ * from RARProcessFile, and no file is left under its name (RAR 5.0 knows a wrong password
+ * from the check value before reading any data; RAR 3.x/4.x has none, so it shows as damaged
+ * data or a checksum mismatch, and an empty file, having no data, comes out empty). For an
+ * archive with encrypted headers it comes from RARReadHeader, from the first call on, and is
+ * not lasting: after RARSetPassword the same header is read again. Keys are derived once per
+ * salt and password (tens of milliseconds each) and kept, never in files or logs, until the
+ * password changes or the archive is closed; then they are wiped.
  *
  * Error policy: every function that can fail returns one of the ERAR_* codes below (0 means
  * success); RAROpenArchive reports its code in the record's OpenResult. No function prints,
@@ -51,9 +64,10 @@ extern "C" {
 #define ERAR_SUCCESS 0
 #define ERAR_END_ARCHIVE 10    /* no further header: the end of the archive */
 #define ERAR_NO_MEMORY 11      /* not enough memory */
-#define ERAR_BAD_DATA 12       /* damaged data or header, checksum mismatch, truncated volume */
+#define ERAR_BAD_DATA 12       /* damaged data or header, checksum mismatch, truncated volume,
+                                  a missing or wrong password */
 #define ERAR_BAD_ARCHIVE 13    /* the file is not a RAR archive */
-#define ERAR_UNKNOWN_FORMAT 14 /* unknown comment or data format, or encrypted */
+#define ERAR_UNKNOWN_FORMAT 14 /* unknown comment or data format, or a cipher before AES */
 #define ERAR_EOPEN 15          /* a volume cannot be opened (missing, or the callback cancelled) */
 #define ERAR_ECREATE 16        /* an output file cannot be created, or its name is refused */
 #define ERAR_ECLOSE 17         /* an output file cannot be closed */
@@ -128,7 +142,9 @@ struct RAROpenArchiveData {
  * CmtSize and CmtState; the text is NUL-terminated in CmtBuf. Returns a handle, or null with
  * OpenResult ERAR_EOPEN (the file cannot be opened), ERAR_BAD_ARCHIVE (no RAR signature at
  * the start or behind a self-extracting module), ERAR_BAD_DATA (a damaged main header),
- * ERAR_UNKNOWN_FORMAT (encrypted headers), ERAR_EREAD or ERAR_NO_MEMORY. Both open modes allow every operation. */
+ * ERAR_EREAD or ERAR_NO_MEMORY. An archive with encrypted headers opens once its signature
+ * and the clear header that says so are read; its file headers wait for RARSetPassword.
+ * Both open modes allow every operation. */
 RARHANDLE RAROpenArchive(struct RAROpenArchiveData *ArchiveData);
 
 /* Closes the archive and every volume it opened. Returns 0. */
@@ -138,7 +154,8 @@ int RARCloseArchive(RARHANDLE hArcData);
  * there. A file whose header was read but not processed is skipped first. A file split
  * across volumes is reported once, with the header of its first part. Returns 0,
  * ERAR_END_ARCHIVE after the last one, ERAR_BAD_DATA for a damaged header or truncated
- * volume, ERAR_EOPEN for a missing volume, ERAR_EREAD. */
+ * volume, or, with encrypted headers, for a missing or wrong password (repeatable: set the
+ * password and call again), ERAR_EOPEN for a missing volume, ERAR_EREAD. */
 int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
 
 /* Processes the file whose header was read last: RAR_SKIP, RAR_TEST (decode and check) or
@@ -146,8 +163,10 @@ int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
  * current directory when null; created when missing); DestName, when not null, is the full
  * output name instead, taken as given. Folders on the way are created. Skipping a file of a
  * solid archive decodes it, since the files after it need its history.
- * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch); ERAR_UNKNOWN_FORMAT
- * (encrypted, or a method this library does not decode); ERAR_ECREATE (the file or a folder
+ * An encrypted file is decrypted with the password in force at this call.
+ * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch, or an encrypted file
+ * with a missing or wrong password); ERAR_UNKNOWN_FORMAT (a method or cipher this library
+ * does not decode); ERAR_ECREATE (the file or a folder
  * cannot be created, a refused name or link); ERAR_EWRITE (a short write, a full disk, or
  * the data callback answered -1); ERAR_ECLOSE; ERAR_EOPEN (a volume the data needs is
  * missing); ERAR_EREAD; ERAR_NO_MEMORY; ERAR_END_ARCHIVE when no header is waiting. */
@@ -161,8 +180,12 @@ void RARSetChangeVolProc(RARHANDLE hArcData, RARChangeVolProc ChangeVolProc);
  * in order, never an empty one, after the block was written. */
 void RARSetProcessDataProc(RARHANDLE hArcData, RARProcessDataProc ProcessDataProc);
 
-/* Keeps the password for the encrypted data that follows; as nothing is decrypted yet, it
- * changes no result. */
+/* Sets the password for what follows on this handle: the encrypted headers read next and
+ * the encrypted files processed next. Password is NUL-terminated text in the locale's
+ * multibyte character set (converted to UTF-16 for RAR 3.x/4.x keys, to UTF-8 for RAR 5.0);
+ * null or empty means none. The library keeps its own copy, wiped when it is replaced or the
+ * handle closed; a password that differs drops the keys derived from the one before. No
+ * result: the password shows as right or wrong when it is used (ERAR_BAD_DATA). */
 void RARSetPassword(RARHANDLE hArcData, char *Password);
 
 #ifdef __cplusplus

@@ -21,7 +21,6 @@ using unrar::Entry;
 struct ArchiveHandle {
   unrar::VolumeSet volumes;
   unrar::Extractor extractor{volumes};
-  std::string password;  // kept for the decryption to come; nothing decrypts yet
   std::string localName;
   bool headerWaiting = false;
 };
@@ -175,7 +174,7 @@ void RARSetProcessDataProc(RARHANDLE handle, RARProcessDataProc callback) {
 void RARSetPassword(RARHANDLE handle, char* password) {
   if (ArchiveHandle* archive = HandleOf(handle)) {
     try {
-      archive->password = password ? password : "";
+      archive->volumes.keyring().SetPassword(password ? password : "");
     } catch (...) {
       // Out of memory: the password stays as it was.
     }

@@ -31,6 +31,7 @@ enum class BlockKind {
   File,     // a file header; its data follows
   Comment,  // the archive comment (a CMT sub-block or service header); its data follows
   End,      // end of this volume
+  Main,     // RAR 5's main header, read among the blocks when the headers are encrypted
   Other,    // anything else; its data is skipped
 };
 
@@ -39,10 +40,13 @@ struct Block {
   Entry entry;  // File and Comment
   std::uint64_t dataSize = 0;
   bool moreVolumes = false;  // End: another volume follows
+  MainHeader main;           // Main
 };
 
-// Result of reading a block: Ok, the clean end of the file (no end block), or an ERAR code.
-enum class ReadStatus { Ok, EndOfFile, Damaged, ReadError };
+// Result of reading a block: Ok, the clean end of the file (no end block), or why it failed.
+// The two password results leave nothing consumed that matters: the block can be read again
+// once another password is set.
+enum class ReadStatus { Ok, EndOfFile, Damaged, ReadError, NoPassword, WrongPassword };
 
 class FormatReader {
  public:

@@ -13,6 +13,17 @@ enum class ArchiveFormat { Rar4, Rar5 };
 
 enum class LinkKind { None, Symlink, HardLink, FileCopy };
 
+// What an encrypted entry's header says about its key: RAR 4 gives an 8-byte salt (AES-128,
+// the IV comes from the key derivation); RAR 5 a 16-byte salt, the log2 iteration count, the
+// IV and, optionally, a password check value.
+struct EntryCipher {
+  std::vector<std::uint8_t> salt;
+  unsigned kdfCount = 0;
+  std::array<std::uint8_t, 16> iv{};
+  std::optional<std::array<std::uint8_t, 12>> checkValue;
+  bool tweakedChecksums = false;  // the stored CRC32 and BLAKE2sp are keyed (RAR 5)
+};
+
 struct Entry {
   ArchiveFormat format = ArchiveFormat::Rar4;
   std::string name;            // UTF-8, '/' between folders, as stored (nothing resolved)
@@ -32,6 +43,7 @@ struct Entry {
   bool isDirectory = false;
   bool solid = false;
   bool encrypted = false;
+  std::optional<EntryCipher> cipher;  // with `encrypted`, when we can decrypt it (AES)
   bool splitBefore = false;
   bool splitAfter = false;
   bool unixHost = false;

@@ -5,6 +5,7 @@
 #include "archive/ByteCursor.h"
 #include "archive/DosTime.h"
 #include "archive/Rar4Name.h"
+#include "crypto/AesCbc.h"
 
 namespace unrar {
 
@@ -44,6 +45,36 @@ ReadStatus ReadHeaderBytes(VolumeFile& file, std::vector<std::uint8_t>& raw) {
   const std::ptrdiff_t m = file.Read(raw.data() + kCommonSize, rest);
   if (m < 0) return ReadStatus::ReadError;
   if (static_cast<std::size_t>(m) < rest) return ReadStatus::Damaged;
+  return ReadStatus::Ok;
+}
+
+// An encrypted block header: the salt, then the header in AES-128-CBC padded to whole blocks.
+ReadStatus ReadEncryptedHeaderBytes(VolumeFile& file, Keyring& keyring,
+                                    std::vector<std::uint8_t>& raw) {
+  std::array<std::uint8_t, 8> salt{};
+  const std::ptrdiff_t n = file.Read(salt.data(), salt.size());
+  if (n < 0) return ReadStatus::ReadError;
+  if (n == 0) return ReadStatus::EndOfFile;
+  if (n < static_cast<std::ptrdiff_t>(salt.size())) return ReadStatus::Damaged;
+  const crypto::Rar3Key* key = keyring.Rar3(salt);
+  if (key == nullptr) return ReadStatus::NoPassword;
+  crypto::AesCbc cipher(crypto::AesCbc::Direction::Decrypt, key->key, key->iv);
+  std::vector<std::uint8_t> sealed(16);
+  raw.resize(16 + 15);
+  std::ptrdiff_t m = file.Read(sealed.data(), sealed.size());
+  if (m < 0) return ReadStatus::ReadError;
+  if (m < 16) return ReadStatus::Damaged;
+  cipher.Update(sealed.data(), sealed.size(), raw.data());
+  const std::size_t headSize = raw[5] | raw[6] << 8;
+  if (headSize < kCommonSize) return ReadStatus::WrongPassword;
+  const std::size_t padded = (headSize + 15) / 16 * 16;
+  sealed.resize(padded - 16);
+  raw.resize(padded + 15);
+  m = file.Read(sealed.data(), sealed.size());
+  if (m < 0) return ReadStatus::ReadError;
+  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::Damaged;
+  cipher.Update(sealed.data(), sealed.size(), raw.data() + 16);
+  raw.resize(headSize);
   return ReadStatus::Ok;
 }
 
@@ -115,7 +146,8 @@ bool ParseFileHeader(const std::vector<std::uint8_t>& raw, Entry& entry) {
     unpSize |= static_cast<std::uint64_t>(cursor.U32()) << 32;
   }
   const auto nameField = cursor.Bytes(nameSize);
-  if (flags & kFileSalt) cursor.Skip(8);
+  std::span<const std::uint8_t> salt;
+  if (flags & kFileSalt) salt = cursor.Bytes(8);
   entry.mtimeNs = DosTimeToUnixNs(entry.dosTime);
   if (flags & kFileExtTime) ReadExtTime(cursor, entry);
   if (!cursor.ok() || nameSize == 0) return false;
@@ -133,6 +165,10 @@ bool ParseFileHeader(const std::vector<std::uint8_t>& raw, Entry& entry) {
   entry.splitBefore = flags & 0x0001;
   entry.splitAfter = flags & 0x0002;
   entry.encrypted = flags & 0x0004;
+  // AES came with version 2.9; the ciphers before it are not ours to decrypt.
+  if (entry.encrypted && !salt.empty() && entry.unpVer >= 29) {
+    entry.cipher.emplace().salt.assign(salt.begin(), salt.end());
+  }
   entry.solid = flags & 0x0010;
   const unsigned dictionaryBits = (flags >> 5) & 7;
   entry.isDirectory =
@@ -165,6 +201,7 @@ ReadStatus Rar4Reader::ReadMain(VolumeFile& file, MainHeader& main) {
   main.solid = flags & 0x0008;
   main.newNaming = flags & 0x0010;
   main.encryptedHeaders = flags & 0x0080;
+  encryptedHeaders_ = main.encryptedHeaders;
   main.firstVolume = flags & 0x0100;
   if (flags & 0x0002) ReadEmbeddedComment(cursor, raw, main);
   return ReadStatus::Ok;
@@ -172,8 +209,20 @@ ReadStatus Rar4Reader::ReadMain(VolumeFile& file, MainHeader& main) {
 
 ReadStatus Rar4Reader::ReadBlock(VolumeFile& file, Block& block) {
   std::vector<std::uint8_t> raw;
-  const ReadStatus status = ReadHeaderBytes(file, raw);
+  if (!encryptedHeaders_) {
+    const ReadStatus status = ReadHeaderBytes(file, raw);
+    return status == ReadStatus::Ok ? ReadClearBlock(raw, file, block) : status;
+  }
+  const ReadStatus status = ReadEncryptedHeaderBytes(file, keyring_, raw);
   if (status != ReadStatus::Ok) return status;
+  // Without a check value a wrong password shows only as a header that does not match its
+  // checksum.
+  const ReadStatus parsed = ReadClearBlock(raw, file, block);
+  return parsed == ReadStatus::Damaged ? ReadStatus::WrongPassword : parsed;
+}
+
+ReadStatus Rar4Reader::ReadClearBlock(std::vector<std::uint8_t>& raw, VolumeFile& file,
+                                      Block& block) {
   const std::uint8_t type = raw[2];
   const std::uint16_t flags = static_cast<std::uint16_t>(raw[3] | raw[4] << 8);
   block = Block{};

@@ -6,6 +6,7 @@
 
 #include "archive/ByteCursor.h"
 #include "archive/DosTime.h"
+#include "crypto/AesCbc.h"
 
 namespace unrar {
 
@@ -31,6 +32,14 @@ struct RawHeader {
   std::uint64_t dataSize = 0;
 };
 
+std::uint32_t StoredCrc(const std::vector<std::uint8_t>& bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+bool CrcMatches(const std::vector<std::uint8_t>& bytes) {
+  return crc32(0, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)) == StoredCrc(bytes);
+}
+
 ReadStatus ReadRawHeader(VolumeFile& file, RawHeader& header) {
   auto& bytes = header.bytes;
   bytes.resize(4);
@@ -54,12 +63,39 @@ ReadStatus ReadRawHeader(VolumeFile& file, RawHeader& header) {
   const std::ptrdiff_t m = file.Read(bytes.data() + header.bodyStart, size);
   if (m < 0) return ReadStatus::ReadError;
   if (static_cast<std::uint64_t>(m) < size) return ReadStatus::Damaged;
-  const std::uint32_t stored =
-      bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  if (crc32(0, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)) != stored) {
-    return ReadStatus::Damaged;
-  }
-  return ReadStatus::Ok;
+  return CrcMatches(bytes) ? ReadStatus::Ok : ReadStatus::Damaged;
+}
+
+// An encrypted header: a fresh IV, then the header in AES-256-CBC padded to whole blocks.
+ReadStatus ReadEncryptedRawHeader(VolumeFile& file, const std::array<std::uint8_t, 32>& key,
+                                  RawHeader& header) {
+  std::array<std::uint8_t, 16> iv{};
+  const std::ptrdiff_t n = file.Read(iv.data(), iv.size());
+  if (n < 0) return ReadStatus::ReadError;
+  if (n == 0) return ReadStatus::EndOfFile;
+  if (n < 16) return ReadStatus::Damaged;
+  crypto::AesCbc cipher(crypto::AesCbc::Direction::Decrypt, key, iv);
+  std::vector<std::uint8_t> sealed(16);
+  auto& bytes = header.bytes;
+  bytes.resize(16 + 15);
+  std::ptrdiff_t m = file.Read(sealed.data(), sealed.size());
+  if (m < 0) return ReadStatus::ReadError;
+  if (m < 16) return ReadStatus::Damaged;
+  cipher.Update(sealed.data(), sealed.size(), bytes.data());
+  ByteCursor cursor(std::span<const std::uint8_t>(bytes).subspan(4, 12));
+  const std::uint64_t size = cursor.Vint();
+  if (!cursor.ok() || size < 2 || size > kMaxHeaderSize) return ReadStatus::WrongPassword;
+  header.bodyStart = 4 + cursor.position();
+  const std::size_t total = header.bodyStart + size;
+  const std::size_t padded = (total + 15) / 16 * 16;
+  sealed.resize(padded - 16);
+  bytes.resize(padded + 15);
+  m = file.Read(sealed.data(), sealed.size());
+  if (m < 0) return ReadStatus::ReadError;
+  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::Damaged;
+  cipher.Update(sealed.data(), sealed.size(), bytes.data() + 16);
+  bytes.resize(total);
+  return CrcMatches(bytes) ? ReadStatus::Ok : ReadStatus::WrongPassword;
 }
 
 // Reads the shared fields; `cursor` is left at the type-specific fields.
@@ -141,15 +177,46 @@ void ReadRedirection(ByteCursor& record, Entry& entry) {
   }
 }
 
-bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry) {
+// The file encryption record; a version other than AES-256 leaves the entry undecryptable.
+void ReadEncryptionRecord(ByteCursor& record, Entry& entry) {
+  entry.encrypted = true;
+  const std::uint64_t version = record.Vint();
+  const std::uint64_t flags = record.Vint();
+  EntryCipher cipher;
+  cipher.kdfCount = record.U8();
+  const auto salt = record.Bytes(16);
+  const auto iv = record.Bytes(16);
+  if (flags & 0x0001) {
+    const auto check = record.Bytes(12);
+    if (record.ok()) std::copy(check.begin(), check.end(), cipher.checkValue.emplace().begin());
+  }
+  if (!record.ok() || version != 0) return;
+  cipher.salt.assign(salt.begin(), salt.end());
+  std::copy(iv.begin(), iv.end(), cipher.iv.begin());
+  cipher.tweakedChecksums = flags & 0x0002;
+  entry.cipher = std::move(cipher);
+}
+
+// Where the records of an extra area are, and of which type.
+struct RecordSpan {
+  std::uint64_t type = 0;
+  std::size_t start = 0;  // offset in the area of the record's size field
+  std::size_t end = 0;
+};
+
+bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry,
+                   std::vector<RecordSpan>& records) {
   ByteCursor cursor(area);
   while (cursor.remaining() > 1) {
+    const std::size_t start = cursor.position();
     const std::uint64_t size = cursor.Vint();
     if (!cursor.ok() || size == 0 || size > cursor.remaining()) return false;
     ByteCursor record(cursor.Bytes(size));
-    switch (record.Vint()) {
+    const std::uint64_t type = record.Vint();
+    records.push_back({type, start, cursor.position()});
+    switch (type) {
       case 0x01:
-        entry.encrypted = true;
+        ReadEncryptionRecord(record, entry);
         break;
       case 0x02:
         if (record.Vint() == 0) {
@@ -171,7 +238,64 @@ bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry) {
   return true;
 }
 
+void PutVint(std::vector<std::uint8_t>& out, std::uint64_t value) {
+  do {
+    const auto low = static_cast<std::uint8_t>(value & 0x7F);
+    value >>= 7;
+    out.push_back(value ? (low | 0x80) : low);
+  } while (value);
+}
+
+// The header of an encrypted entry as the decoder is to see its data: plain. Without the
+// encryption record and, where the checksums are keyed, without them (ours are checked
+// against the keyed values instead).
+std::vector<std::uint8_t> ClearedHeader(const RawHeader& header, std::size_t fieldsStart,
+                                        std::size_t crcOffset,
+                                        const std::vector<RecordSpan>& records,
+                                        bool dropChecksums) {
+  const std::size_t extraStart = header.bytes.size() - header.extraSize;
+  std::vector<std::uint8_t> fields(header.bytes.begin() + static_cast<std::ptrdiff_t>(fieldsStart),
+                                   header.bytes.begin() + static_cast<std::ptrdiff_t>(extraStart));
+  if (dropChecksums && crcOffset != 0) {
+    ByteCursor flags(fields);
+    const std::uint64_t fileFlags = flags.Vint();
+    std::vector<std::uint8_t> rebuilt;
+    PutVint(rebuilt, fileFlags & ~std::uint64_t{0x0004});
+    const std::size_t crcAt = crcOffset - fieldsStart;
+    rebuilt.insert(rebuilt.end(), fields.begin() + static_cast<std::ptrdiff_t>(flags.position()),
+                   fields.begin() + static_cast<std::ptrdiff_t>(crcAt));
+    rebuilt.insert(rebuilt.end(), fields.begin() + static_cast<std::ptrdiff_t>(crcAt + 4),
+                   fields.end());
+    fields = std::move(rebuilt);
+  }
+  std::vector<std::uint8_t> extra;
+  const auto area = std::span(header.bytes).subspan(extraStart);
+  for (const RecordSpan& record : records) {
+    if (record.type == 0x01 || (dropChecksums && record.type == 0x02)) continue;
+    extra.insert(extra.end(), area.begin() + static_cast<std::ptrdiff_t>(record.start),
+                 area.begin() + static_cast<std::ptrdiff_t>(record.end));
+  }
+  std::vector<std::uint8_t> body;
+  PutVint(body, header.type);
+  PutVint(body, extra.empty() ? header.flags & ~kHasExtra : header.flags | kHasExtra);
+  if (!extra.empty()) PutVint(body, extra.size());
+  if (header.flags & kHasData) PutVint(body, header.dataSize);
+  body.insert(body.end(), fields.begin(), fields.end());
+  body.insert(body.end(), extra.begin(), extra.end());
+  std::vector<std::uint8_t> sized;
+  PutVint(sized, body.size());
+  sized.insert(sized.end(), body.begin(), body.end());
+  const auto crc =
+      static_cast<std::uint32_t>(crc32(0, sized.data(), static_cast<uInt>(sized.size())));
+  std::vector<std::uint8_t> out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  out.insert(out.end(), sized.begin(), sized.end());
+  return out;
+}
+
 bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) {
+  const std::size_t fieldsStart = cursor.position();
+  std::size_t crcOffset = 0;
   const std::uint64_t fileFlags = cursor.Vint();
   entry.unpSize = cursor.Vint();
   entry.attributes = static_cast<std::uint32_t>(cursor.Vint());
@@ -180,7 +304,10 @@ bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) 
     entry.mtimeNs = seconds * 1'000'000'000;
     entry.dosTime = UnixToDosTime(seconds);
   }
-  if (fileFlags & 0x0004) entry.crc = cursor.U32();
+  if (fileFlags & 0x0004) {
+    crcOffset = cursor.position();
+    entry.crc = cursor.U32();
+  }
   const std::uint64_t compression = cursor.Vint();
   const std::uint64_t hostOs = cursor.Vint();
   const std::uint64_t nameLength = cursor.Vint();
@@ -202,8 +329,21 @@ bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) 
   entry.dictionarySize = std::uint64_t{128 * 1024} << ((compression >> 10) & 0x1F);
   entry.hostOs = hostOs == 0 ? 2 : hostOs == 1 ? 3 : 0xFF;
   entry.unixHost = hostOs == 1;
-  if (!ReadExtraArea(std::span(header.bytes).subspan(extraStart), entry)) return false;
-  entry.rawHeader = header.bytes;
+  std::vector<RecordSpan> records;
+  if (!ReadExtraArea(std::span(header.bytes).subspan(extraStart), entry, records)) return false;
+  entry.rawHeader = entry.encrypted ? ClearedHeader(header, fieldsStart, crcOffset, records,
+                                                    entry.cipher && entry.cipher->tweakedChecksums)
+                                    : header.bytes;
+  return true;
+}
+
+bool ParseMainFields(ByteCursor& cursor, MainHeader& main) {
+  const std::uint64_t flags = cursor.Vint();
+  if (flags & 0x0002) main.volumeNumber = cursor.Vint();
+  if (!cursor.ok()) return false;
+  main.isVolume = flags & 0x0001;
+  main.firstVolume = main.volumeNumber == 0;
+  main.solid = flags & 0x0004;
   return true;
 }
 
@@ -220,22 +360,43 @@ ReadStatus Rar5Reader::ReadMain(VolumeFile& file, MainHeader& main) {
   main.newNaming = true;
   if (header.type == kCrypt) {
     // Everything after this header is encrypted, the main header included.
+    const std::uint64_t version = cursor.Vint();
+    const std::uint64_t flags = cursor.Vint();
+    HeaderCipher cipher;
+    cipher.kdfCount = cursor.U8();
+    const auto salt = cursor.Bytes(16);
+    if (flags & 0x0001) {
+      const auto check = cursor.Bytes(12);
+      if (cursor.ok()) std::copy(check.begin(), check.end(), cipher.checkValue.emplace().begin());
+    }
+    if (!cursor.ok() || version != 0 || cipher.kdfCount > crypto::kMaxRar5KdfCount) {
+      return ReadStatus::Damaged;
+    }
+    std::copy(salt.begin(), salt.end(), cipher.salt.begin());
+    headerCipher_ = cipher;
     main.encryptedHeaders = true;
     return ReadStatus::Ok;
   }
-  if (header.type != kMain) return ReadStatus::Damaged;
-  const std::uint64_t flags = cursor.Vint();
-  if (flags & 0x0002) main.volumeNumber = cursor.Vint();
-  if (!cursor.ok()) return ReadStatus::Damaged;
-  main.isVolume = flags & 0x0001;
-  main.firstVolume = main.volumeNumber == 0;
-  main.solid = flags & 0x0004;
+  headerCipher_.reset();
+  if (header.type != kMain || !ParseMainFields(cursor, main)) return ReadStatus::Damaged;
   return ReadStatus::Ok;
 }
 
 ReadStatus Rar5Reader::ReadBlock(VolumeFile& file, Block& block) {
   RawHeader header;
-  const ReadStatus status = ReadRawHeader(file, header);
+  ReadStatus status;
+  if (headerCipher_) {
+    const crypto::Rar5Keys* keys = keyring_.Rar5(headerCipher_->salt, headerCipher_->kdfCount);
+    if (keys == nullptr) return ReadStatus::NoPassword;
+    const auto& check = headerCipher_->checkValue;
+    if (check && crypto::CheckValueIntact(*check) &&
+        !std::equal(keys->check.begin(), keys->check.end(), check->begin())) {
+      return ReadStatus::WrongPassword;
+    }
+    status = ReadEncryptedRawHeader(file, keys->key, header);
+  } else {
+    status = ReadRawHeader(file, header);
+  }
   if (status != ReadStatus::Ok) return status;
   ByteCursor cursor(header.bytes);
   if (!ReadCommonFields(header, cursor)) return ReadStatus::Damaged;
@@ -258,6 +419,10 @@ ReadStatus Rar5Reader::ReadBlock(VolumeFile& file, Block& block) {
       return ReadStatus::Ok;
     }
     case kMain:
+      // Only encrypted headers bring the main header here; in the clear ReadMain has it.
+      if (!headerCipher_ || !ParseMainFields(cursor, block.main)) return ReadStatus::Damaged;
+      block.kind = BlockKind::Main;
+      return ReadStatus::Ok;
     case kCrypt:
       return ReadStatus::Damaged;
     default:

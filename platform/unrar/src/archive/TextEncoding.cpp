@@ -106,4 +106,26 @@ std::string Utf8ToLocale(std::string_view text) {
   return Iconv(text, codeset, "UTF-8", '?');
 }
 
+std::string LocaleToUtf8(std::string_view text) {
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
+    return std::string(text);
+  }
+  return Iconv(text, "UTF-8", codeset, '?');
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  // Invalid bytes become '?' first: a one-byte substitute inside UTF-16 would shift the units.
+  const std::string valid =
+      IsValidUtf8(text) ? std::string(text) : Iconv(text, "UTF-8", "UTF-8", '?');
+  const std::string utf16 = Iconv(valid, "UTF-16LE", "UTF-8", '?');
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[i]) |
+                                            static_cast<unsigned char>(utf16[i + 1]) << 8);
+    units += unit;
+  }
+  return units;
+}
+
 }  // namespace unrar

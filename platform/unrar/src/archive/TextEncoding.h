@@ -18,5 +18,9 @@ std::string CodePageToUtf8(std::string_view bytes, const char* codePage);
 // gets the bytes unchanged (on Linux names are bytes, and "C" passes them through); other
 // character sets are converted, with '?' for what they cannot show.
 std::string Utf8ToLocale(std::string_view text);
+// The reverse: the calling thread's multibyte form to UTF-8 ('?' for what is not valid).
+std::string LocaleToUtf8(std::string_view text);
+// UTF-8 to UTF-16 units; what is not valid UTF-8 becomes '?'.
+std::u16string Utf8ToUtf16(std::string_view text);
 
 }  // namespace unrar

@@ -71,6 +71,8 @@ int CodeOf(ReadStatus status) {
     case ReadStatus::ReadError:
       return ERAR_EREAD;
     case ReadStatus::Damaged:
+    case ReadStatus::NoPassword:
+    case ReadStatus::WrongPassword:
       break;
   }
   return ERAR_BAD_DATA;
@@ -94,11 +96,11 @@ int VolumeSet::OpenVolume(const std::string& path, bool first) {
   switch (FindSignature(volume_)) {
     case Signature::Rar4:
       if (!first && main_.format != ArchiveFormat::Rar4) return ERAR_BAD_DATA;
-      if (first) reader_ = std::make_unique<Rar4Reader>();
+      if (first) reader_ = std::make_unique<Rar4Reader>(keyring_);
       break;
     case Signature::Rar5:
       if (!first && main_.format != ArchiveFormat::Rar5) return ERAR_BAD_DATA;
-      if (first) reader_ = std::make_unique<Rar5Reader>();
+      if (first) reader_ = std::make_unique<Rar5Reader>(keyring_);
       break;
     case Signature::None:
       return first ? ERAR_BAD_ARCHIVE : ERAR_BAD_DATA;
@@ -110,8 +112,10 @@ int VolumeSet::OpenVolume(const std::string& path, bool first) {
   if (status != ReadStatus::Ok) return CodeOf(status);
   if (!first) {
     // The next volume must belong to the set and, where the format numbers them, follow.
-    const bool numbered = main.format == ArchiveFormat::Rar5 && !main.encryptedHeaders;
-    if (!main.isVolume || (numbered && main.volumeNumber != main_.volumeNumber + 1)) {
+    // RAR 5 with encrypted headers says so only in its encrypted main header, read later.
+    const bool hidden = main.format == ArchiveFormat::Rar5 && main.encryptedHeaders;
+    if (!hidden && (!main.isVolume || (main.format == ArchiveFormat::Rar5 &&
+                                       main.volumeNumber != main_.volumeNumber + 1))) {
       return ERAR_BAD_DATA;
     }
   }
@@ -124,11 +128,11 @@ int VolumeSet::Open(const std::string& path) {
   if (!volume_.Open(path)) return ERAR_EOPEN;
   if (const int code = OpenVolume(path, true)) return code;
   firstMain_ = main_;
+  firstVolumeName_ = path;
   naming_ = main_.newNaming ? VolumeNaming::New : VolumeNaming::Old;
   if (!main_.oldComment.empty() || main_.oldCommentSize > 0) ReadOldComment();
-  // Without decryption not even the file names can be read: refuse the archive at once, so
-  // that the caller reports it rather than seeing an archive that holds nothing.
-  if (main_.encryptedHeaders) return ERAR_UNKNOWN_FORMAT;
+  // Encrypted headers wait for the password: the first header read needs it.
+  if (main_.encryptedHeaders) return 0;
 
   // The archive comment comes before the first file header.
   for (;;) {
@@ -237,9 +241,26 @@ int VolumeSet::AdvanceVolume(bool required) {
 
 ReadStatus VolumeSet::ReadBlockSkippingOthers(Block& block) {
   for (;;) {
+    const std::uint64_t start = volume_.Tell();
     const ReadStatus status = reader_->ReadBlock(volume_, block);
+    if (status == ReadStatus::NoPassword || status == ReadStatus::WrongPassword) {
+      // Back to the block's start, to read it again with another password.
+      return volume_.Seek(start) ? status : ReadStatus::ReadError;
+    }
     if (status != ReadStatus::Ok || block.kind == BlockKind::File || block.kind == BlockKind::End) {
       return status;
+    }
+    if (block.kind == BlockKind::Main) {
+      // RAR 5's encrypted main header, read after the open.
+      main_.isVolume = block.main.isVolume;
+      main_.solid = block.main.solid;
+      main_.volumeNumber = block.main.volumeNumber;
+      if (volumeName_ == firstVolumeName_) {
+        firstMain_.isVolume = main_.isVolume;
+        firstMain_.solid = main_.solid;
+        firstMain_.volumeNumber = main_.volumeNumber;
+        firstMain_.firstVolume = block.main.firstVolume;
+      }
     }
     if (const int code = SkipBytes(block.dataSize)) {
       return code == ERAR_EREAD ? ReadStatus::ReadError : ReadStatus::Damaged;
@@ -267,6 +288,9 @@ int VolumeSet::NextEntry() {
       if (code == 0) continue;
       if (code == ERAR_END_ARCHIVE) ended_ = true;
       return code == ERAR_END_ARCHIVE ? code : Fail(code);
+    }
+    if (status == ReadStatus::NoPassword || status == ReadStatus::WrongPassword) {
+      return ERAR_BAD_DATA;
     }
     if (status != ReadStatus::Ok) return Fail(CodeOf(status));
     if (block.kind == BlockKind::End) {

@@ -1,7 +1,9 @@
 // An archive as a sequence of entries over its volumes. The first volume is opened by name;
 // each further one only when a header or the data needs it, reported to the change-volume
 // callback before it is read. Structural failures (a damaged header, a truncated volume, a
-// missing volume, a read error) are sticky: every later call reports the same code.
+// missing volume, a read error) are sticky: every later call reports the same code. A header
+// that cannot be decrypted (no password, or a wrong one) is not: it is read again once the
+// keyring has another password.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "archive/Block.h"
 #include "archive/VolumeFile.h"
 #include "archive/VolumeNames.h"
+#include "crypto/Keyring.h"
 #include "unrar.h"
 
 namespace unrar {
@@ -35,11 +38,15 @@ class VolumeSet {
     continuationListener_ = std::move(listener);
   }
 
+  // The password and keys for the encrypted headers and data of this archive.
+  Keyring& keyring() { return keyring_; }
+
   const MainHeader& main() const { return firstMain_; }
   const ArchiveComment& comment() const { return comment_; }
 
   // Reads the next file header, leaving its data unread (the caller skips or reads it
-  // first). 0, ERAR_END_ARCHIVE, or an error code.
+  // first). 0, ERAR_END_ARCHIVE, or an error code; ERAR_BAD_DATA, not sticky, when the
+  // headers are encrypted and the password is missing or wrong.
   int NextEntry();
   // The current entry as its first part's header gives it, and the volume it was read in.
   const Entry& entry() const { return entry_; }
@@ -67,11 +74,13 @@ class VolumeSet {
   void ReadOldComment();
   ReadStatus ReadBlockSkippingOthers(Block& block);
 
+  Keyring keyring_;
   VolumeFile volume_;
   std::unique_ptr<FormatReader> reader_;
   MainHeader firstMain_;
   MainHeader main_;
   std::string volumeName_;
+  std::string firstVolumeName_;
   VolumeNaming naming_ = VolumeNaming::Old;
   ArchiveComment comment_;
   RARChangeVolProc volumeCallback_ = nullptr;

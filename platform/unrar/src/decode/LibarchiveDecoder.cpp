@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "archive/Utf8Locale.h"
@@ -66,14 +68,21 @@ void PutGap(std::vector<std::uint8_t>& out) {
 struct LibarchiveDecoder::Session {
   archive* reader = nullptr;
   bool solid = false;
-  VolumeSet* volumes = nullptr;  // the entry being fed
-  bool dataDone = true;          // all of its data has been handed over
+  PackedSource* packed = nullptr;  // the data of the entry being fed
+  bool dataDone = true;            // all of its data has been handed over
   // Bytes of our making (and data read behind them) not yet handed over; libarchive holds
   // on to what a read returned until its next read, so that is kept apart in `served`.
   std::vector<std::uint8_t> queued;
   std::vector<std::uint8_t> served;
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
   bool sourceFailed = false;
+  // The continuation headers of a split file, each to go in at the offset in the entry's
+  // data where its part begins. The volume set reports a part before its data is read, but
+  // decrypted data ends a part only with the first bytes of the next (one CBC stream whose
+  // parts need not be whole blocks), so the offset, not the moment, places the header.
+  std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> continuations;
+  std::uint64_t partsEnd = 0;  // where the part after the last one reported begins
+  std::uint64_t dataRead = 0;  // of the entry's data
 
   ~Session() {
     if (reader != nullptr) archive_read_free(reader);
@@ -85,7 +94,7 @@ struct LibarchiveDecoder::Session {
 
   la_ssize_t Read(const void** out) {
     if (queued.empty() && !dataDone) {
-      const std::ptrdiff_t n = volumes->ReadData(buffer.data(), buffer.size());
+      const std::ptrdiff_t n = packed->Read(buffer.data(), buffer.size());
       if (n < 0) {
         sourceFailed = true;
         return ARCHIVE_FATAL;
@@ -95,17 +104,41 @@ struct LibarchiveDecoder::Session {
         std::vector<std::uint8_t> gap;
         PutGap(gap);
         Queue(gap);
-      } else if (queued.empty()) {  // no volume change: hand the data over without a copy
+      } else if (queued.empty() && !ReachesContinuation(n)) {
+        // No volume change: hand the data over without a copy.
+        dataRead += static_cast<std::uint64_t>(n);
         *out = buffer.data();
         return n;
       } else {
-        queued.insert(queued.end(), buffer.begin(), buffer.begin() + n);
+        QueueData(static_cast<std::size_t>(n));
       }
     }
     served.swap(queued);
     queued.clear();
     *out = served.data();
     return static_cast<la_ssize_t>(served.size());
+  }
+
+  bool ReachesContinuation(std::ptrdiff_t n) const {
+    return !continuations.empty() &&
+           continuations.front().first <= dataRead + static_cast<std::uint64_t>(n);
+  }
+
+  // Queues `n` bytes of `buffer`, with the continuation headers that fall among them.
+  void QueueData(std::size_t n) {
+    std::size_t at = 0;
+    while (!continuations.empty() && continuations.front().first <= dataRead + (n - at)) {
+      const auto before = static_cast<std::size_t>(continuations.front().first - dataRead);
+      queued.insert(queued.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                    buffer.begin() + static_cast<std::ptrdiff_t>(at + before));
+      dataRead += before;
+      at += before;
+      Queue(continuations.front().second);
+      continuations.pop_front();
+    }
+    queued.insert(queued.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    dataRead += n - at;
   }
 
   static la_ssize_t ReadCallback(archive*, void* self, const void** out) {
@@ -118,7 +151,7 @@ LibarchiveDecoder::~LibarchiveDecoder() = default;
 
 void LibarchiveDecoder::Reset() { session_.reset(); }
 
-DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
+DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, PackedSource& packed, UnpackedSink& sink,
                                        std::uint64_t limit) {
   const Utf8LocaleScope utf8;
   const Entry& entry = volumes.entry();
@@ -132,18 +165,22 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   }
   Session& session = *session_;
   session.Queue(entry.rawHeader);
-  session.volumes = &volumes;
+  session.packed = &packed;
   session.dataDone = false;
+  session.continuations.clear();
+  session.partsEnd = entry.packSize;
+  session.dataRead = 0;
   volumes.SetContinuationListener([&session](const Entry& part) {
     // libarchive 3.6.2 reads a compressed file's next part straight from the continuation
     // header; an end header or a signature in between it takes for a damaged header.
-    session.Queue(part.rawHeader);
+    session.continuations.emplace_back(session.partsEnd, part.rawHeader);
+    session.partsEnd += part.packSize;
   });
 
   DecodeResult result;
   auto finish = [&](DecodeStatus status) {
     volumes.SetContinuationListener(nullptr);
-    session.volumes = nullptr;
+    session.packed = nullptr;
     session.dataDone = true;
     if (status != DecodeStatus::Ok) session_.reset();
     result.status = status;
@@ -166,7 +203,10 @@ DecodeResult LibarchiveDecoder::Decode(VolumeSet& volumes, UnpackedSink& sink,
   const int opened = archive_read_next_header(session.reader, &header);
   if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return finish(failure());
 
-  for (;;) {
+  // Encrypted data ends in filler that libarchive would take for one more block: stop when
+  // the whole file has come.
+  const bool fillerFollows = entry.encrypted && entry.unpSizeKnown;
+  while (!fillerFollows || result.produced < limit) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;

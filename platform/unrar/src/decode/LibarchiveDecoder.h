@@ -25,8 +25,10 @@ class LibarchiveDecoder {
   LibarchiveDecoder(const LibarchiveDecoder&) = delete;
   LibarchiveDecoder& operator=(const LibarchiveDecoder&) = delete;
 
-  // Decodes the current entry of `volumes` to `sink`, at most `limit` bytes (more is damage).
-  DecodeResult Decode(VolumeSet& volumes, UnpackedSink& sink, std::uint64_t limit);
+  // Decodes the current entry of `volumes`, whose packed data `packed` reads, to `sink`, at
+  // most `limit` bytes (more is damage).
+  DecodeResult Decode(VolumeSet& volumes, PackedSource& packed, UnpackedSink& sink,
+                      std::uint64_t limit);
   // Drops the running stream: the next entry starts afresh.
   void Reset();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "crypto/ChecksumTweak.h"
 #include "extract/ParallelCrc32.h"
 
 namespace unrar {
@@ -27,13 +28,24 @@ void Checksum::Update(const std::uint8_t* data, std::size_t size) {
   if (blake2sp_) blake2sp_update(&blake2sp_->state, data, size);
 }
 
+std::array<std::uint8_t, 32> Checksum::Blake2spDigest() const {
+  blake2sp_state copy = blake2sp_->state;
+  std::array<std::uint8_t, BLAKE2S_OUTBYTES> digest{};
+  blake2sp_final(&copy, digest.data(), digest.size());
+  return digest;
+}
+
 bool Checksum::Matches(const Entry& entry) const {
   if (entry.crc && *entry.crc != crc_) return false;
-  if (entry.blake2sp && blake2sp_) {
-    blake2sp_state copy = blake2sp_->state;
-    std::array<std::uint8_t, BLAKE2S_OUTBYTES> digest{};
-    blake2sp_final(&copy, digest.data(), digest.size());
-    if (!std::equal(digest.begin(), digest.end(), entry.blake2sp->begin())) return false;
+  if (entry.blake2sp && blake2sp_ && Blake2spDigest() != *entry.blake2sp) return false;
+  return true;
+}
+
+bool Checksum::MatchesKeyed(const Entry& entry, const std::array<std::uint8_t, 32>& hashKey) const {
+  if (entry.crc && *entry.crc != crypto::TweakCrc32(hashKey, crc_)) return false;
+  if (entry.blake2sp && blake2sp_ &&
+      crypto::TweakBlake2sp(hashKey, Blake2spDigest()) != *entry.blake2sp) {
+    return false;
   }
   return true;
 }

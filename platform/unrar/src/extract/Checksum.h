@@ -19,9 +19,13 @@ class Checksum {
   // True when the data seen matches what `entry` (the file's last part) records. A file
   // whose header records no checksum matches.
   bool Matches(const Entry& entry) const;
+  // The same for an encrypted RAR 5 file whose header keeps its checksums keyed with
+  // `hashKey`.
+  bool MatchesKeyed(const Entry& entry, const std::array<std::uint8_t, 32>& hashKey) const;
 
  private:
   struct Blake2sp;
+  std::array<std::uint8_t, 32> Blake2spDigest() const;
   std::uint32_t crc_;
   std::unique_ptr<Blake2sp> blake2sp_;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "archive/EntrySource.h"
+#include "crypto/EntryDecryption.h"
 #include "decode/DecoderChoice.h"
 #include "extract/EntryPath.h"
 
@@ -42,10 +43,10 @@ Extractor::Extractor(VolumeSet& volumes)
 
 Extractor::~Extractor() = default;
 
-DecodeResult Extractor::CopyStored(UnpackedSink& sink, std::uint64_t limit) {
+DecodeResult Extractor::CopyStored(PackedSource& packed, UnpackedSink& sink, std::uint64_t limit) {
   DecodeResult result;
   for (;;) {
-    const std::ptrdiff_t n = volumes_.ReadData(copyBuffer_.get(), kCopyBufferSize);
+    const std::ptrdiff_t n = packed.Read(copyBuffer_.get(), kCopyBufferSize);
     if (n < 0) return {DecodeStatus::SourceError, result.produced};
     if (n == 0) return result;
     if (static_cast<std::uint64_t>(n) > limit - result.produced) {
@@ -58,12 +59,11 @@ DecodeResult Extractor::CopyStored(UnpackedSink& sink, std::uint64_t limit) {
   }
 }
 
-DecodeResult Extractor::DecodeRar29(UnpackedSink& sink) {
+DecodeResult Extractor::DecodeRar29(PackedSource& packed, UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
-  EntrySource source(volumes_);
   CountingSink counted(sink);
   const auto dictionary = static_cast<std::uint32_t>(entry.dictionarySize);
-  switch (rar29_.Decode(source, counted, entry.unpSize, dictionary, entry.solid)) {
+  switch (rar29_.Decode(packed, counted, entry.unpSize, dictionary, entry.solid)) {
     case rar4::DecodeResult::Ok:
       return {DecodeStatus::Ok, counted.count()};
     case rar4::DecodeResult::BadData:
@@ -81,20 +81,39 @@ DecodeResult Extractor::DecodeRar29(UnpackedSink& sink) {
 }
 
 DecodeResult Extractor::Decode(UnpackedSink& sink) {
+  EntrySource packed(volumes_);
+  checksumKey_.reset();
+  return volumes_.entry().encrypted ? DecodeEncrypted(packed, sink) : DecodeFrom(packed, sink);
+}
+
+// The decryption layer: the key from the handle's keyring, and the decoders fed with the
+// decrypted data. A missing or wrong password fails the file before anything is written.
+DecodeResult Extractor::DecodeEncrypted(PackedSource& encrypted, UnpackedSink& sink) {
+  const Entry& entry = volumes_.entry();
+  // The ciphers before AES, and another encryption version of RAR 5, are not decrypted.
+  if (!entry.cipher) return {DecodeStatus::Unsupported, 0};
+  const EntryKey key = FindEntryKey(volumes_.keyring(), entry);
+  if (key.status != EntryKey::Status::Ok) return {DecodeStatus::BadData, 0};
+  checksumKey_ = key.checksumKey;
+  std::optional<std::uint64_t> plainLimit;
+  if (entry.IsStored()) plainLimit = entry.unpSize;
+  DecryptingSource plain(encrypted, key, plainLimit);
+  return DecodeFrom(plain, sink);
+}
+
+DecodeResult Extractor::DecodeFrom(PackedSource& packed, UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
   const std::uint64_t limit = entry.unpSizeKnown ? entry.unpSize : UINT64_MAX;
-  // Decrypting is not part of this library yet.
-  if (entry.encrypted) return {DecodeStatus::Unsupported, 0};
-  if (entry.IsStored()) return CopyStored(sink, limit);
+  if (entry.IsStored()) return CopyStored(packed, sink, limit);
   if (entry.format == ArchiveFormat::Rar5) {
     // libarchive 3.6.2 knows the RAR 5.0 algorithm only, not RAR 7.0's variant.
     if (entry.unpVer != 50 || entry.method > 5) return {DecodeStatus::Unsupported, 0};
-    return libarchive_.Decode(volumes_, sink, limit);
+    return libarchive_.Decode(volumes_, packed, sink, limit);
   }
   if (entry.method > 5) return {DecodeStatus::Unsupported, 0};
   switch (ChooseRar4Decoder(entry)) {
     case Rar4Decoder::Rar29:
-      return DecodeRar29(sink);
+      return DecodeRar29(packed, sink);
     case Rar4Decoder::Unsupported:
       break;
   }
@@ -120,7 +139,10 @@ int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {
   if (entry.unpSizeKnown && result.produced != entry.unpSize) return ERAR_BAD_DATA;
   // Stored data must fill its packed size exactly; compressed data may leave padding.
   if (entry.IsStored() && !volumes_.DataConsumed()) return ERAR_BAD_DATA;
-  if (!sink.checksum().Matches(volumes_.lastPart())) return ERAR_BAD_DATA;
+  const bool matches = checksumKey_
+                           ? sink.checksum().MatchesKeyed(volumes_.lastPart(), *checksumKey_)
+                           : sink.checksum().Matches(volumes_.lastPart());
+  if (!matches) return ERAR_BAD_DATA;
   return 0;
 }
 
@@ -132,7 +154,7 @@ int Extractor::Refuse(int code) {
 int Extractor::Skip() {
   const Entry& entry = volumes_.entry();
   // In a solid stream the next file needs this one's history: decode it and drop the data.
-  if (!entry.IsStored() && !entry.encrypted && (volumes_.main().solid || entry.solid)) {
+  if (!entry.IsStored() && (volumes_.main().solid || entry.solid)) {
     DiscardSink discard;
     if (Decode(discard).status == DecodeStatus::SourceError) return volumes_.error();
   }

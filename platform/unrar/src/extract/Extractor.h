@@ -2,7 +2,9 @@
 // with every failure mapped onto an ERAR code and nothing half-written left behind.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive/VolumeSet.h"
@@ -31,8 +33,10 @@ class Extractor {
 
  private:
   DecodeResult Decode(UnpackedSink& sink);
-  DecodeResult CopyStored(UnpackedSink& sink, std::uint64_t limit);
-  DecodeResult DecodeRar29(UnpackedSink& sink);
+  DecodeResult DecodeFrom(PackedSource& packed, UnpackedSink& sink);
+  DecodeResult DecodeEncrypted(PackedSource& encrypted, UnpackedSink& sink);
+  DecodeResult CopyStored(PackedSource& packed, UnpackedSink& sink, std::uint64_t limit);
+  DecodeResult DecodeRar29(PackedSource& packed, UnpackedSink& sink);
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
@@ -45,6 +49,8 @@ class Extractor {
   Destination destination_;
   RARProcessDataProc dataCallback_ = nullptr;
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
+  // The key of the keyed checksums of the encrypted file decoded last.
+  std::optional<std::array<std::uint8_t, 32>> checksumKey_;
 };
 
 }  // namespace unrar

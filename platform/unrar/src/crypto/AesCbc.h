@@ -1,0 +1,38 @@
+// AES in CBC mode without a padding scheme (RAR pads with filler of its own), on libcrypto.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace unrar::crypto {
+
+class AesCbc {
+ public:
+  enum class Direction { Encrypt, Decrypt };
+  // `key` is 16 bytes (AES-128, RAR 4) or 32 bytes (AES-256, RAR 5); `iv` is 16 bytes.
+  // Throws std::bad_alloc when libcrypto cannot set up the cipher.
+  AesCbc(Direction direction, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv);
+  ~AesCbc();
+  AesCbc(const AesCbc&) = delete;
+  AesCbc& operator=(const AesCbc&) = delete;
+
+  // One continuous stream: takes `size` bytes and writes every whole 16-byte block it then
+  // has to `out`, which must hold size + 15 bytes; a partial block waits for the next call.
+  // Returns the number of bytes written. `in` and `out` may be the same buffer when the stream
+  // has been fed whole blocks only; long runs decrypted in place use several cores.
+  std::size_t Update(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
+  // Bytes fed but not yet output (0 to 15).
+  std::size_t pending() const { return pending_; }
+
+ private:
+  std::size_t UpdateSerial(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
+
+  void* context_ = nullptr;
+  bool decrypt_;
+  std::vector<std::uint8_t> key_;  // for the pieces decrypted on other cores
+  std::size_t pending_ = 0;
+};
+
+}  // namespace unrar::crypto

@@ -1,0 +1,93 @@
+#include "crypto/EntryDecryption.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace unrar {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+EntryKey Failed(EntryKey::Status status) {
+  EntryKey key;
+  key.status = status;
+  return key;
+}
+
+}  // namespace
+
+EntryKey FindEntryKey(Keyring& keyring, const Entry& entry) {
+  EntryKey found;
+  const EntryCipher& cipher = *entry.cipher;
+  if (entry.format == ArchiveFormat::Rar4) {
+    const crypto::Rar3Key* key = keyring.Rar3(std::span<const std::uint8_t, 8>(cipher.salt));
+    if (key == nullptr) return Failed(EntryKey::Status::NoPassword);
+    found.key.assign(key->key.begin(), key->key.end());
+    found.iv = key->iv;
+    return found;
+  }
+  if (cipher.kdfCount > crypto::kMaxRar5KdfCount) return Failed(EntryKey::Status::Damaged);
+  const crypto::Rar5Keys* keys =
+      keyring.Rar5(std::span<const std::uint8_t, 16>(cipher.salt), cipher.kdfCount);
+  if (keys == nullptr) return Failed(EntryKey::Status::NoPassword);
+  if (cipher.checkValue && crypto::CheckValueIntact(*cipher.checkValue) &&
+      !std::equal(keys->check.begin(), keys->check.end(), cipher.checkValue->begin())) {
+    return Failed(EntryKey::Status::WrongPassword);
+  }
+  found.key.assign(keys->key.begin(), keys->key.end());
+  found.iv = cipher.iv;
+  if (cipher.tweakedChecksums) found.checksumKey = keys->hashKey;
+  return found;
+}
+
+DecryptingSource::DecryptingSource(PackedSource& encrypted, const EntryKey& key,
+                                   std::optional<std::uint64_t> plainLimit)
+    : encrypted_(encrypted),
+      cipher_(crypto::AesCbc::Direction::Decrypt, key.key, key.iv),
+      remaining_(plainLimit) {}
+
+std::ptrdiff_t DecryptingSource::ReadDecrypted(std::uint8_t* buffer, std::size_t size) {
+  for (;;) {
+    if (outNext_ < outEnd_) {
+      const std::size_t n = std::min(size, outEnd_ - outNext_);
+      std::memcpy(buffer, out_.data() + outNext_, n);
+      outNext_ += n;
+      return static_cast<std::ptrdiff_t>(n);
+    }
+    if (cipher_.pending() == 0 && size >= 16) {
+      // The common case: read whole blocks into the caller's buffer and decrypt them there.
+      const std::ptrdiff_t n = encrypted_.Read(buffer, size & ~std::size_t{15});
+      if (n <= 0) return n;
+      const std::size_t plain = cipher_.Update(buffer, static_cast<std::size_t>(n), buffer);
+      if (plain > 0) return static_cast<std::ptrdiff_t>(plain);
+      continue;
+    }
+    // A part of a split file ended inside a block: go on through our own buffers.
+    in_.resize(kChunk);
+    out_.resize(kChunk + 16);
+    const std::ptrdiff_t n = encrypted_.Read(in_.data(), in_.size());
+    if (n <= 0) return n;
+    outNext_ = 0;
+    outEnd_ = cipher_.Update(in_.data(), static_cast<std::size_t>(n), out_.data());
+  }
+}
+
+std::ptrdiff_t DecryptingSource::Read(std::uint8_t* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  if (!remaining_) return ReadDecrypted(buffer, size);
+  if (*remaining_ == 0) {
+    // Read the filler to the end of the data, so that the entry ends where its data does.
+    std::uint8_t filler[256];
+    for (;;) {
+      const std::ptrdiff_t n = ReadDecrypted(filler, sizeof filler);
+      if (n <= 0) return n;
+    }
+  }
+  const std::ptrdiff_t n =
+      ReadDecrypted(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, *remaining_)));
+  if (n > 0) *remaining_ -= static_cast<std::uint64_t>(n);
+  return n;
+}
+
+}  // namespace unrar

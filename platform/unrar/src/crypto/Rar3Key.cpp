@@ -1,0 +1,95 @@
+#include "crypto/Rar3Key.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace unrar::crypto {
+
+namespace {
+
+constexpr std::uint32_t kRounds = 1 << 18;
+constexpr std::size_t kMaxPasswordUnits = 127;
+
+struct DigestFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
+
+Digest NewDigest() {
+  Digest digest(EVP_MD_CTX_new());
+  if (!digest) throw std::bad_alloc();
+  return digest;
+}
+
+std::uint32_t RotateLeft(std::uint32_t value, int bits) {
+  return (value << bits) | (value >> (32 - bits));
+}
+
+// The archiver's SHA-1 hashed whole 64-byte blocks in place in the caller's buffer and left
+// the last 16 words of its message schedule there, little-endian.
+void OverwriteLikeOldSha1(std::uint8_t* block) {
+  std::uint32_t w[80];
+  for (int t = 0; t < 16; ++t) {
+    w[t] = static_cast<std::uint32_t>(block[4 * t]) << 24 | block[4 * t + 1] << 16 |
+           block[4 * t + 2] << 8 | block[4 * t + 3];
+  }
+  for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+  for (int t = 0; t < 16; ++t) {
+    for (int k = 0; k < 4; ++k) block[4 * t + k] = static_cast<std::uint8_t>(w[64 + t] >> (8 * k));
+  }
+}
+
+}  // namespace
+
+Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t, 8> salt) {
+  if (password.size() > kMaxPasswordUnits) password = password.substr(0, kMaxPasswordUnits);
+  // One round's input: the password in UTF-16LE, the salt, and three counter bytes.
+  const std::size_t seedSize = 2 * password.size() + salt.size();
+  std::vector<std::uint8_t> round(seedSize + 3);
+  for (std::size_t i = 0; i < password.size(); ++i) {
+    round[2 * i] = static_cast<std::uint8_t>(password[i]);
+    round[2 * i + 1] = static_cast<std::uint8_t>(password[i] >> 8);
+  }
+  std::copy(salt.begin(), salt.end(),
+            round.begin() + static_cast<std::ptrdiff_t>(2 * password.size()));
+
+  Rar3Key result;
+  Digest running = NewDigest();
+  Digest copy = NewDigest();
+  if (EVP_DigestInit_ex(running.get(), EVP_sha1(), nullptr) != 1) throw std::bad_alloc();
+  std::uint8_t digest[EVP_MAX_MD_SIZE];
+  unsigned digestSize = 0;
+  std::uint64_t fed = 0;
+  for (std::uint32_t i = 0; i < kRounds; ++i) {
+    round[seedSize] = static_cast<std::uint8_t>(i);
+    round[seedSize + 1] = static_cast<std::uint8_t>(i >> 8);
+    round[seedSize + 2] = static_cast<std::uint8_t>(i >> 16);
+    EVP_DigestUpdate(running.get(), round.data(), round.size());
+    if (seedSize > 64) {
+      // The old SHA-1 got the seed and the counter as two inputs: it hashed in place the
+      // blocks that lay wholly inside the seed.
+      for (std::size_t d = 64 - fed % 64; d + 64 <= seedSize; d += 64) {
+        OverwriteLikeOldSha1(round.data() + d);
+      }
+    }
+    fed += round.size();
+    if (i % (kRounds / 16) == 0) {
+      if (EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
+          EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
+        throw std::bad_alloc();
+      }
+      result.iv[i / (kRounds / 16)] = digest[19];
+    }
+  }
+  if (EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1) throw std::bad_alloc();
+  for (std::size_t i = 0; i < 16; ++i) result.key[i] = digest[(i & ~3u) + 3 - (i & 3)];
+  OPENSSL_cleanse(round.data(), round.size());
+  OPENSSL_cleanse(digest, sizeof digest);
+  return result;
+}
+
+}  // namespace unrar::crypto

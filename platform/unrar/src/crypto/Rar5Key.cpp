@@ -1,0 +1,60 @@
+#include "crypto/Rar5Key.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <future>
+#include <new>
+
+namespace unrar::crypto {
+
+namespace {
+
+std::array<std::uint8_t, 32> Pbkdf2(std::string_view password,
+                                    std::span<const std::uint8_t, 16> salt,
+                                    std::uint32_t iterations) {
+  std::array<std::uint8_t, 32> out{};
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                        static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
+                        static_cast<int>(out.size()), out.data()) != 1) {
+    throw std::bad_alloc();
+  }
+  return out;
+}
+
+}  // namespace
+
+Rar5Keys DeriveRar5Keys(std::string_view password, std::span<const std::uint8_t, 16> salt,
+                        unsigned kdfCount) {
+  const std::uint32_t iterations = std::uint32_t{1} << std::min(kdfCount, kMaxRar5KdfCount);
+  // The three chains differ only in length: they run side by side, so a derivation costs
+  // one chain's time where there are cores.
+  auto hashKey = std::async(std::launch::async, Pbkdf2, password, salt, iterations + 16);
+  auto check = std::async(std::launch::async, Pbkdf2, password, salt, iterations + 32);
+  Rar5Keys keys;
+  keys.key = Pbkdf2(password, salt, iterations);
+  keys.hashKey = hashKey.get();
+  std::array<std::uint8_t, 32> checkChain = check.get();
+  for (std::size_t i = 0; i < checkChain.size(); ++i) keys.check[i % 8] ^= checkChain[i];
+  OPENSSL_cleanse(checkChain.data(), checkChain.size());
+  return keys;
+}
+
+bool CheckValueIntact(std::span<const std::uint8_t, 12> stored) {
+  std::uint8_t digest[SHA256_DIGEST_LENGTH];
+  SHA256(stored.data(), 8, digest);
+  return std::equal(stored.begin() + 8, stored.end(), digest);
+}
+
+std::array<std::uint8_t, 12> CheckValueRecord(const std::array<std::uint8_t, 8>& check) {
+  std::array<std::uint8_t, 12> record{};
+  std::uint8_t digest[SHA256_DIGEST_LENGTH];
+  SHA256(check.data(), check.size(), digest);
+  std::copy(check.begin(), check.end(), record.begin());
+  std::copy_n(digest, 4, record.begin() + 8);
+  return record;
+}
+
+}  // namespace unrar::crypto

@@ -1,0 +1,112 @@
+// The decrypting stream over packed data that arrives in pieces that are not whole AES
+// blocks, as a split file's parts do, and the cut at a stored file's size.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "crypto/AesCbc.h"
+#include "crypto/EntryDecryption.h"
+
+namespace {
+
+using unrar::DecryptingSource;
+using unrar::EntryKey;
+using unrar::crypto::AesCbc;
+
+// Hands out its bytes in pieces of the given sizes, in turn.
+class PieceSource final : public unrar::PackedSource {
+ public:
+  PieceSource(std::vector<std::uint8_t> bytes, std::vector<std::size_t> pieces)
+      : bytes_(std::move(bytes)), pieces_(std::move(pieces)) {}
+  std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override {
+    const std::size_t piece = pieces_[turn_++ % pieces_.size()];
+    const std::size_t n = std::min({size, piece, bytes_.size() - next_});
+    std::copy_n(bytes_.data() + next_, n, buffer);
+    next_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::size_t> pieces_;
+  std::size_t next_ = 0;
+  std::size_t turn_ = 0;
+};
+
+EntryKey TestKey(std::size_t keySize) {
+  EntryKey key;
+  key.key.resize(keySize);
+  std::iota(key.key.begin(), key.key.end(), std::uint8_t{1});
+  std::iota(key.iv.begin(), key.iv.end(), std::uint8_t{200});
+  return key;
+}
+
+std::vector<std::uint8_t> Encrypt(const EntryKey& key, std::vector<std::uint8_t> data) {
+  AesCbc(AesCbc::Direction::Encrypt, key.key, key.iv).Update(data.data(), data.size(), data.data());
+  return data;
+}
+
+std::vector<std::uint8_t> ReadAll(DecryptingSource& source, std::size_t chunk) {
+  std::vector<std::uint8_t> out;
+  std::vector<std::uint8_t> buffer(chunk);
+  for (std::ptrdiff_t n; (n = source.Read(buffer.data(), buffer.size())) > 0;) {
+    out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+  }
+  return out;
+}
+
+TEST(DecryptingSource, PiecesAndReadsOfAnySizeGiveThePlainStream) {
+  std::vector<std::uint8_t> plain(5008);  // whole AES blocks, as packed data is
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  struct Case {
+    std::size_t keySize;
+    std::vector<std::size_t> pieces;
+    std::size_t chunk;
+  };
+  const Case cases[] = {
+      {16, {4096}, 4096},      {32, {7316, 10108, 608}, 1000},
+      {16, {5, 11, 16, 1}, 3}, {32, {33}, 64 * 1024},
+      {16, {4096}, 1},
+  };
+  for (const Case& c : cases) {
+    const EntryKey key = TestKey(c.keySize);
+    PieceSource encrypted(Encrypt(key, plain), c.pieces);
+    DecryptingSource source(encrypted, key, std::nullopt);
+    EXPECT_EQ(ReadAll(source, c.chunk), plain) << c.keySize << " " << c.pieces[0] << " " << c.chunk;
+  }
+}
+
+TEST(DecryptingSource, LongRunsDecryptedOnSeveralCoresContinueTheStream) {
+  // Past the size from which pieces go to other cores, in reads that end inside a block.
+  std::vector<std::uint8_t> plain(3 * 1024 * 1024 + 48);
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    plain[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
+  for (const std::size_t keySize : {16u, 32u}) {
+    const EntryKey key = TestKey(keySize);
+    PieceSource encrypted(Encrypt(key, plain), {1 << 20, 300'007, 5});
+    DecryptingSource source(encrypted, key, std::nullopt);
+    EXPECT_TRUE(ReadAll(source, 1 << 20) == plain) << keySize;
+  }
+}
+
+TEST(DecryptingSource, StoredDataEndsAtItsSizeAndTheFillerIsConsumed) {
+  const EntryKey key = TestKey(16);
+  std::vector<std::uint8_t> padded(48, 0x5A);
+  PieceSource encrypted(Encrypt(key, padded), {7});
+  DecryptingSource source(encrypted, key, 37);
+  EXPECT_EQ(ReadAll(source, 10), std::vector<std::uint8_t>(37, 0x5A));
+  std::uint8_t rest[16];
+  EXPECT_EQ(encrypted.Read(rest, sizeof rest), 0);  // nothing left behind the filler
+}
+
+TEST(DecryptingSource, TrailingPartialBlockIsDropped) {
+  const EntryKey key = TestKey(32);
+  std::vector<std::uint8_t> data = Encrypt(key, std::vector<std::uint8_t>(32, 1));
+  data.resize(40);  // damage: 8 bytes that are no whole block
+  PieceSource encrypted(data, {40});
+  DecryptingSource source(encrypted, key, std::nullopt);
+  EXPECT_EQ(ReadAll(source, 64), std::vector<std::uint8_t>(32, 1));
+}
+
+}  // namespace

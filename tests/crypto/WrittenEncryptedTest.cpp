@@ -1,0 +1,272 @@
+// Archives that mkrar encrypts: both formats, per-file and with encrypted headers, single and
+// in volumes, with a password over 28 UTF-16 units in letters beyond ASCII; a password set
+// again after a failed header read; the password in force when a file is processed; and the
+// old ciphers, which stay refused.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <fstream>
+#include <iterator>
+
+#include "CryptoRun.h"
+#include "RarWriter.h"
+#include "archive/VolumeSet.h"
+#include "unrar.h"
+
+namespace {
+
+using namespace crypto_test;
+
+// 41 UTF-16 units, so the RAR 4 key derivation takes its long-password path.
+const std::string kLongPassword =
+    "L\xC3\xA4ngeres Passwort mit \xC3\xBC"
+    "ber 28 Zeichen \xE2\x82\xAC!";
+const std::string kShortPassword = "pw";
+
+struct Layout {
+  mkrar::Format format;
+  bool encryptHeaders;
+  std::uint64_t volumeSize;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << (layout.format == mkrar::Format::Rar4 ? "Rar4" : "Rar5")
+       << (layout.encryptHeaders ? "Headers" : "Files") << (layout.volumeSize ? "Volumes" : "");
+}
+
+std::vector<mkrar::Item> Items() {
+  std::vector<mkrar::Item> items(5);
+  items[0].kind = mkrar::Item::Kind::Directory;
+  items[0].name = "docs";
+  items[1].name = "docs/readme.txt";
+  items[1].data = "Read me first.\n";
+  items[2].name = "data.bin";
+  items[2].size = 100'000;  // split over volumes, in parts that are no whole AES blocks
+  items[3].name = "empty.txt";
+  items[4].kind = mkrar::Item::Kind::Symlink;
+  items[4].name = "link";
+  items[4].linkTarget = "data.bin";
+  return items;
+}
+
+std::string Contents(const mkrar::Item& item) {
+  if (!item.data.empty()) return item.data;
+  std::string data(item.size, '\0');
+  item.ReadData(0, reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+  return data;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+fs::path Write(const TempDir& dir, const Layout& layout, const std::string& password) {
+  mkrar::Options options;
+  options.format = layout.format;
+  options.volumeSize = layout.volumeSize;
+  options.password = password;
+  options.encryptHeaders = layout.encryptHeaders;
+  const fs::path first = dir / (layout.volumeSize ? "set.part1.rar" : "one.rar");
+  mkrar::WriteArchive(first.string(), Items(), options);
+  return first;
+}
+
+class WrittenEncryptedTest : public testing::TestWithParam<Layout> {};
+
+TEST_P(WrittenEncryptedTest, RightPasswordExtractsEverything) {
+  for (const std::string& password : {kShortPassword, kLongPassword}) {
+    TempDir dir;
+    const CryptoRun run = ExtractWith(Write(dir, GetParam(), password), dir / "out", password);
+    ASSERT_EQ(run.openResult, 0);
+    EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
+    ASSERT_EQ(run.files.size(), 5u);
+    for (const FileOutcome& file : run.files) EXPECT_EQ(file.code, 0) << file.name;
+    for (const mkrar::Item& item : Items()) {
+      if (item.kind != mkrar::Item::Kind::File) continue;
+      EXPECT_EQ(Slurp(dir / "out" / item.name), Contents(item)) << item.name << " " << password;
+    }
+    EXPECT_EQ(fs::read_symlink(dir / "out" / "link"), "data.bin");
+  }
+}
+
+TEST_P(WrittenEncryptedTest, WrongPasswordWritesNoEncryptedFile) {
+  TempDir dir;
+  // The long password less its last letter: only the key derivation can tell them apart.
+  const std::string almost = kLongPassword.substr(0, kLongPassword.size() - 1);
+  const CryptoRun run = ExtractWith(Write(dir, GetParam(), kLongPassword), dir / "out", almost);
+  ASSERT_EQ(run.openResult, 0);
+  if (GetParam().encryptHeaders) {
+    EXPECT_TRUE(run.files.empty());
+    EXPECT_EQ(run.endCode, ERAR_BAD_DATA);
+    EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{});
+    return;
+  }
+  EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
+  // RAR 4 has no check value: an empty file has no data by which a wrong password shows,
+  // and comes out empty, as it is.
+  const bool rar4 = GetParam().format == mkrar::Format::Rar4;
+  for (const FileOutcome& file : run.files) {
+    const bool encrypted = file.flags & RHDF_ENCRYPTED;
+    EXPECT_EQ(encrypted, file.name != "docs" && file.name != "link") << file.name;
+    const bool undetectable = rar4 && file.name == "empty.txt";
+    EXPECT_EQ(file.code, encrypted && !undetectable ? ERAR_BAD_DATA : 0) << file.name;
+  }
+  EXPECT_EQ(FilesBelow(dir / "out"),
+            rar4 ? std::vector<std::string>{"empty.txt"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WrittenEncryptedTest,
+                         testing::Values(Layout{mkrar::Format::Rar4, false, 0},
+                                         Layout{mkrar::Format::Rar4, true, 0},
+                                         Layout{mkrar::Format::Rar4, true, 30'000},
+                                         Layout{mkrar::Format::Rar5, false, 0},
+                                         Layout{mkrar::Format::Rar5, true, 0},
+                                         Layout{mkrar::Format::Rar5, false, 30'000},
+                                         Layout{mkrar::Format::Rar5, true, 30'000}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
+
+// The packed data and header fields of entry `name` of a fixture archive.
+mkrar::PackedData PackedEntry(const fs::path& archive, const std::string& name) {
+  unrar::VolumeSet volumes;
+  EXPECT_EQ(volumes.Open(archive.string()), 0);
+  while (volumes.NextEntry() == 0 && volumes.entry().name != name) {
+  }
+  const unrar::Entry& entry = volumes.entry();
+  mkrar::PackedData packed;
+  packed.unpackedSize = entry.unpSize;
+  packed.crc = entry.crc.value_or(0);
+  packed.method = entry.method;
+  packed.unpVer = entry.unpVer;
+  const std::uint64_t unit = entry.format == unrar::ArchiveFormat::Rar4 ? 64 * 1024 : 128 * 1024;
+  packed.dictionaryBits = static_cast<unsigned>(std::countr_zero(entry.dictionarySize / unit));
+  std::uint8_t buffer[4096];
+  for (std::ptrdiff_t n; (n = volumes.ReadData(buffer, sizeof buffer)) > 0;) {
+    packed.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+  }
+  return packed;
+}
+
+// Compressed data (from the fixtures, encrypted and stored again by mkrar), single and split
+// into parts that are no whole AES blocks: our decoder for RAR 4, libarchive for RAR 5, which
+// must get each continuation header where its part's data begins.
+TEST(EncryptedFiles, CompressedDataDecryptsWholeAndAcrossVolumes) {
+  const auto fixtures = RarFixtures();
+  if (!fixtures) GTEST_SKIP() << "RAR fixtures not found at " << INSTALL_FIXTURES_DIR;
+  struct Case {
+    const char* fixture;
+    const char* entry;
+    mkrar::Format format;
+  };
+  for (const Case& c :
+       {Case{"rar4_compressed.rar", "LibarchiveAddingTest.html", mkrar::Format::Rar4},
+        Case{"rar5_compressed.rar", "test1.bin", mkrar::Format::Rar5}}) {
+    mkrar::Item item;
+    item.name = "packed.bin";
+    item.packed = PackedEntry(*fixtures / c.fixture, c.entry);
+    ASSERT_FALSE(item.packed->bytes.empty()) << c.fixture;
+    for (const bool split : {false, true}) {
+      TempDir dir;
+      mkrar::Options options;
+      options.format = c.format;
+      options.password = kLongPassword;
+      options.encryptHeaders = split;
+      options.volumeSize = split ? item.packed->bytes.size() / 3 + 157 : 0;
+      mkrar::Item after;
+      after.name = "after.txt";
+      after.data = "a";
+      const auto volumes =
+          mkrar::WriteArchive((dir / "c.part1.rar").string(), {item, after}, options);
+      if (split) {
+        ASSERT_GE(volumes.size(), 3u);
+      }
+      const CryptoRun run = ExtractWith(volumes.front(), dir / "out", kLongPassword);
+      ASSERT_EQ(run.files.size(), 2u) << c.fixture;
+      EXPECT_EQ(run.Code("packed.bin"), 0) << c.fixture << " split " << split;
+      EXPECT_EQ(FileCrc(dir / "out" / "packed.bin"), item.packed->crc) << c.fixture;
+      EXPECT_EQ(Slurp(dir / "out" / "after.txt"), "a");
+    }
+  }
+}
+
+// Opens the archive; the caller walks it.
+class Handle {
+ public:
+  explicit Handle(const fs::path& archive) : name_(archive.string()) {
+    RAROpenArchiveData open{};
+    open.ArcName = name_.data();
+    open.OpenMode = RAR_OM_EXTRACT;
+    handle_ = RAROpenArchive(&open);
+  }
+  ~Handle() {
+    if (handle_) RARCloseArchive(handle_);
+  }
+  RARHANDLE get() const { return handle_; }
+  void SetPassword(std::string password) { RARSetPassword(handle_, password.data()); }
+  int ReadHeader() { return RARReadHeader(handle_, &header_); }
+  int Extract(const fs::path& into) {
+    std::string path = into.string();
+    return RARProcessFile(handle_, RAR_EXTRACT, path.data(), nullptr);
+  }
+  std::string FileName() const { return header_.FileName; }
+
+ private:
+  std::string name_;
+  RARHANDLE handle_ = nullptr;
+  RARHeaderData header_{};
+};
+
+TEST(EncryptedHeaders, HeaderReadSucceedsOnceTheRightPasswordFollowsAFailedOne) {
+  for (const mkrar::Format format : {mkrar::Format::Rar4, mkrar::Format::Rar5}) {
+    TempDir dir;
+    Handle archive(Write(dir, {format, true, 0}, kShortPassword));
+    ASSERT_NE(archive.get(), nullptr);
+    EXPECT_EQ(archive.ReadHeader(), ERAR_BAD_DATA);  // no password yet
+    archive.SetPassword("wrong");
+    EXPECT_EQ(archive.ReadHeader(), ERAR_BAD_DATA);
+    archive.SetPassword(kShortPassword);
+    ASSERT_EQ(archive.ReadHeader(), 0);
+    EXPECT_EQ(archive.FileName(), "docs");
+    int files = 1;
+    while (archive.ReadHeader() == 0) {
+      EXPECT_EQ(archive.Extract(dir / "out"), 0) << archive.FileName();
+      ++files;
+    }
+    EXPECT_EQ(files, 5);
+    EXPECT_EQ(Slurp(dir / "out" / "docs" / "readme.txt"), "Read me first.\n");
+  }
+}
+
+TEST(EncryptedFiles, ThePasswordInForceWhenAFileIsProcessedDecryptsIt) {
+  for (const mkrar::Format format : {mkrar::Format::Rar4, mkrar::Format::Rar5}) {
+    TempDir dir;
+    Handle archive(Write(dir, {format, false, 0}, kLongPassword));
+    archive.SetPassword("wrong");
+    ASSERT_EQ(archive.ReadHeader(), 0);  // docs
+    ASSERT_EQ(archive.ReadHeader(), 0);  // docs/readme.txt
+    EXPECT_EQ(archive.Extract(dir / "out"), ERAR_BAD_DATA);
+    ASSERT_EQ(archive.ReadHeader(), 0);  // data.bin
+    archive.SetPassword(kLongPassword);
+    EXPECT_EQ(archive.Extract(dir / "out"), 0);
+    EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{"data.bin"});
+  }
+}
+
+TEST(EncryptedFiles, OldCiphersAreRefusedEvenWithAPassword) {
+  TempDir dir;
+  mkrar::Item old;
+  old.name = "old.txt";
+  old.data = "stored by an archiver before AES";
+  old.markEncrypted = true;  // RAR 4, unpack version 2.0, no salt: not AES
+  mkrar::WriteArchive((dir / "old.rar").string(), {old}, {});
+  const CryptoRun run = ExtractWith(dir / "old.rar", dir / "out", std::string("password"));
+  ASSERT_EQ(run.files.size(), 1u);
+  EXPECT_EQ(run.files[0].code, ERAR_UNKNOWN_FORMAT);
+  EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{});
+}
+
+}  // namespace
