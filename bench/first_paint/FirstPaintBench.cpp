@@ -36,7 +36,8 @@ pid_t Start(const char* folder, const std::vector<std::string>& command) {
       std::freopen("/dev/null", "w", stderr) == nullptr)
     std::_Exit(127);
   std::vector<char*> arguments;
-  for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : command)
+    arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   ::execv(arguments[0], arguments.data());
   std::_Exit(127);
@@ -60,8 +61,9 @@ int main(int argc, char** argv) {
   }
   const int left = (server.Width() - kWindowWidth) / 2;
   const int top = (server.Height() - kWindowHeight) / 2;
-  const QImage artwork =
-      QImage(ARTWORK_BITMAP).copy(0, 0, kWatchedWidth, kWatchedHeight).convertToFormat(QImage::Format_RGB32);
+  const QImage artwork = QImage(ARTWORK_BITMAP)
+                             .copy(0, 0, kWatchedWidth, kWatchedHeight)
+                             .convertToFormat(QImage::Format_RGB32);
   if (artwork.isNull()) {
     std::fprintf(stderr, "first_paint_bench: cannot read %s\n", ARTWORK_BITMAP);
     return 1;
@@ -76,8 +78,7 @@ int main(int argc, char** argv) {
 
   const std::string installer = std::string(INSTALL_RELEASE_DIR) + "/install";
   const std::vector<std::vector<std::string>> commands = {
-      {installer},
-      {BARE_QT_WINDOW, ARTWORK_BITMAP, std::to_string(left), std::to_string(top)}};
+      {installer}, {BARE_QT_WINDOW, ARTWORK_BITMAP, std::to_string(left), std::to_string(top)}};
   const char* const folders[] = {INSTALL_RELEASE_DIR, nullptr};
   pid_t running = -1;
   bool painted = true;

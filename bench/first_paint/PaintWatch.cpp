@@ -7,14 +7,18 @@
 #include <chrono>
 #include <utility>
 
-PaintWatch::PaintWatch(Display* display, std::vector<std::uint32_t> picture, int width,
-                       int height, int left, int top)
-    : display_(display), picture_(std::move(picture)), width_(width), height_(height),
-      left_(left), top_(top) {}
+PaintWatch::PaintWatch(Display* display, std::vector<std::uint32_t> picture, int width, int height,
+                       int left, int top)
+    : display_(display),
+      picture_(std::move(picture)),
+      width_(width),
+      height_(height),
+      left_(left),
+      top_(top) {}
 
 bool PaintWatch::Shows() const {
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), left_, top_, width_,
-                            height_, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), left_, top_, width_, height_,
+                            AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   bool same = true;
   for (int y = 0; y < height_ && same; ++y)

@@ -1,7 +1,6 @@
 #include "XServer.h"
 
 #include <X11/Xlib.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +41,8 @@ bool XServer::StartXvfb() {
     ::close(pipeEnds[0]);
     if (std::freopen("/dev/null", "w", stderr) == nullptr) std::_Exit(127);
     const std::string fd = std::to_string(pipeEnds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   ::close(pipeEnds[1]);

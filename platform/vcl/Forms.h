@@ -114,7 +114,7 @@ class TApplication : public TComponent {
   // Ends the message loop.
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // Handles every message waiting in the queue, then returns. Called again within 250 us,
+  // Handles every message waiting in the queue, then returns. Called again within 1 ms,
   // it returns at once: what arrived meanwhile waits for the next call (Forms.cpp tells why).
   void ProcessMessages();
 
