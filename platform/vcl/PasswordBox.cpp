@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,8 @@ bool PasswordBox(const std::string& caption, const std::string& message, const s
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   // Enter presses OK wherever the focus is; Escape is the dialog's own reject.
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  // Plain text buttons, as the framework's own dialogs have them.
+  for (QAbstractButton* button : buttons->buttons()) button->setIcon(QIcon());
   QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
 
