@@ -39,6 +39,7 @@ std::array<std::uint8_t, N> Bytes(const std::string& hex) {
 struct Rar3Case {
   std::u16string password;
   std::string salt, key, iv;
+  bool oldSha1 = true;
 };
 
 TEST(KeyDerivation, Rar3KeyAndIvMatchIndependentValues) {
@@ -49,12 +50,15 @@ TEST(KeyDerivation, Rar3KeyAndIvMatchIndependentValues) {
       // 41 UTF-16 units: the seed is longer than a SHA-1 block and changes from round to round.
       {u"Correct horse battery staple, twice over!", "0011223344556677",
        "97d73d7bb00deead1a68dd64890f57d5", "ceae0b75537d433dcd5eb0d09d45f195"},
+      // The same as a fixed SHA-1 derives it (archives of encryption version 36 and later).
+      {u"Correct horse battery staple, twice over!", "0011223344556677",
+       "009b7809f107db5a5d87416b3384d9d9", "ce3d80cfb50d40d2d3b1582c43d4f606", false},
       // Letters beyond ASCII, one of them outside Latin-1.
       {u"Gr\u00fc\u00dfe, J\u00fcrgen \u20ac", "a1b2c3d4e5f60718",
        "63cb6a2411b9d73a8e42db27c73d2391", "fe2e26801c443a7f6415abe9c0495ec8"},
   };
   for (const Rar3Case& c : cases) {
-    const Rar3Key key = DeriveRar3Key(c.password, Bytes<8>(c.salt));
+    const Rar3Key key = DeriveRar3Key(c.password, Bytes<8>(c.salt), c.oldSha1);
     EXPECT_EQ(Hex(key.key), c.key) << c.salt;
     EXPECT_EQ(Hex(key.iv), c.iv) << c.salt;
   }
@@ -112,17 +116,17 @@ TEST(Keyring, KeysAreDerivedOncePerSaltAndDroppedWithThePassword) {
   unrar::Keyring keyring;
   const auto salt = Bytes<8>("be021b9a792a8a55");
   const auto otherSalt = Bytes<8>("0011223344556677");
-  EXPECT_EQ(keyring.Rar3(salt), nullptr);  // no password yet
+  EXPECT_EQ(keyring.Rar3(salt, true), nullptr);  // no password yet
   keyring.SetPassword("password");
-  const Rar3Key* first = keyring.Rar3(salt);
+  const Rar3Key* first = keyring.Rar3(salt, true);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Hex(first->key), "a52c5531cd3f94c7cc75332f91aadcfc");
-  EXPECT_EQ(keyring.Rar3(salt), first);  // the cached key, not a second derivation
-  EXPECT_NE(Hex(keyring.Rar3(otherSalt)->key), Hex(first->key));
+  EXPECT_EQ(keyring.Rar3(salt, true), first);  // the cached key, not a second derivation
+  EXPECT_NE(Hex(keyring.Rar3(otherSalt, true)->key), Hex(first->key));
   keyring.SetPassword("password");  // the same again keeps what was derived
-  EXPECT_EQ(keyring.Rar3(salt), first);
+  EXPECT_EQ(keyring.Rar3(salt, true), first);
   keyring.SetPassword("another");
-  EXPECT_NE(Hex(keyring.Rar3(salt)->key), "a52c5531cd3f94c7cc75332f91aadcfc");
+  EXPECT_NE(Hex(keyring.Rar3(salt, true)->key), "a52c5531cd3f94c7cc75332f91aadcfc");
   keyring.SetPassword("");
   EXPECT_EQ(keyring.Rar5(Bytes<16>("680bb0d0a7c8bda1de74a77132349b19"), 15), nullptr);
 }

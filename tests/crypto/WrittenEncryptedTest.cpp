@@ -7,6 +7,7 @@
 #include <bit>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "CryptoRun.h"
 #include "RarWriter.h"
@@ -61,8 +62,12 @@ std::string Slurp(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-fs::path Write(const TempDir& dir, const Layout& layout, const std::string& password) {
+// RAR 5 keys at the writers' usual count, or at a lower one that the reader must take from
+// the archive (and that is quicker where many archives are read).
+fs::path Write(const TempDir& dir, const Layout& layout, const std::string& password,
+               unsigned kdfCount = 15) {
   mkrar::Options options;
+  options.kdfCount = kdfCount;
   options.format = layout.format;
   options.volumeSize = layout.volumeSize;
   options.password = password;
@@ -130,6 +135,41 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenEncryptedTest,
                            return name.str();
                          });
 
+TEST_P(WrittenEncryptedTest, DamagedArchiveGivesCodesAndOnlyRightFiles) {
+  TempDir dir;
+  const fs::path first = Write(dir, GetParam(), kShortPassword, 8);
+  std::vector<fs::path> volumes;
+  for (const auto& item : fs::directory_iterator(dir.path())) volumes.push_back(item.path());
+  std::sort(volumes.begin(), volumes.end());
+  std::vector<std::string> originals;
+  for (const fs::path& volume : volumes) originals.push_back(Slurp(volume));
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 25; ++round) {
+    // A few flipped bits somewhere in one volume, headers and data alike.
+    const std::size_t which = random() % volumes.size();
+    std::string damaged = originals[which];
+    for (int flips = 1 + static_cast<int>(random() % 3); flips > 0; --flips) {
+      damaged[random() % damaged.size()] ^= static_cast<char>(1 << (random() % 8));
+    }
+    std::ofstream(volumes[which], std::ios::binary | std::ios::trunc) << damaged;
+    TempDir out;
+    const CryptoRun run = ExtractWith(first, out.path(), kShortPassword);
+    std::ofstream(volumes[which], std::ios::binary | std::ios::trunc) << originals[which];
+    for (const FileOutcome& file : run.files) {
+      EXPECT_GE(file.code, 0) << file.name;
+      EXPECT_LE(file.code, ERAR_SMALL_BUF) << file.name;
+    }
+    // Whatever came out under a final name is whole and right.
+    for (const std::string& name : FilesBelow(out.path())) {
+      const auto items = Items();
+      const auto item = std::find_if(items.begin(), items.end(),
+                                     [&](const mkrar::Item& i) { return i.name == name; });
+      ASSERT_NE(item, items.end()) << name;
+      EXPECT_EQ(Slurp(out.path() / name), Contents(*item)) << name << " round " << round;
+    }
+  }
+}
+
 // The packed data and header fields of entry `name` of a fixture archive.
 mkrar::PackedData PackedEntry(const fs::path& archive, const std::string& name) {
   unrar::VolumeSet volumes;
@@ -175,6 +215,7 @@ TEST(EncryptedFiles, CompressedDataDecryptsWholeAndAcrossVolumes) {
       options.format = c.format;
       options.password = kLongPassword;
       options.encryptHeaders = split;
+      options.kdfCount = 8;
       options.volumeSize = split ? item.packed->bytes.size() / 3 + 157 : 0;
       mkrar::Item after;
       after.name = "after.txt";

@@ -11,8 +11,6 @@ namespace mkrar {
 
 namespace {
 
-constexpr unsigned kKdfCount = 15;
-
 template <std::size_t N>
 std::array<std::uint8_t, N> RandomBytes() {
   std::array<std::uint8_t, N> bytes{};
@@ -59,13 +57,15 @@ std::string Encrypt(std::span<const std::uint8_t> key, std::span<const std::uint
 
 }  // namespace
 
-ArchiveCipher::ArchiveCipher(bool rar5, const std::string& password) : rar5_(rar5) {
+ArchiveCipher::ArchiveCipher(bool rar5, const std::string& password, unsigned kdfCount)
+    : rar5_(rar5), kdfCount_(kdfCount) {
   if (rar5_) {
     rar5Salt_ = RandomBytes<16>();
-    rar5Keys_ = unrar::crypto::DeriveRar5Keys(password, rar5Salt_, kKdfCount);
+    rar5Keys_ = unrar::crypto::DeriveRar5Keys(password, rar5Salt_, kdfCount_);
   } else {
     rar4Salt_ = RandomBytes<8>();
-    rar4Key_ = unrar::crypto::DeriveRar3Key(Utf16(password), rar4Salt_);
+    // No encryption version in the main header: readers take the old SHA-1's keys.
+    rar4Key_ = unrar::crypto::DeriveRar3Key(Utf16(password), rar4Salt_, true);
   }
 }
 
@@ -87,7 +87,7 @@ ArchiveCipher::Bytes ArchiveCipher::Rar5ArchiveRecord() const {
   Bytes fields;
   PutVint(fields, 0);       // AES-256
   PutVint(fields, 0x0001);  // check value present
-  fields.push_back(kKdfCount);
+  fields.push_back(static_cast<std::uint8_t>(kdfCount_));
   fields.insert(fields.end(), rar5Salt_.begin(), rar5Salt_.end());
   const auto check = unrar::crypto::CheckValueRecord(rar5Keys_.check);
   fields.insert(fields.end(), check.begin(), check.end());
@@ -99,7 +99,7 @@ ArchiveCipher::Bytes ArchiveCipher::Rar5FileRecord(const std::array<std::uint8_t
   PutVint(record, 0x01);
   PutVint(record, 0);                // AES-256
   PutVint(record, 0x0001 | 0x0002);  // check value present, checksums tweaked
-  record.push_back(kKdfCount);
+  record.push_back(static_cast<std::uint8_t>(kdfCount_));
   record.insert(record.end(), rar5Salt_.begin(), rar5Salt_.end());
   record.insert(record.end(), iv.begin(), iv.end());
   const auto check = unrar::crypto::CheckValueRecord(rar5Keys_.check);

@@ -20,9 +20,9 @@ class ArchiveCipher {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
-  // `rar5` chooses the scheme; `password` is UTF-8. Throws WriteError when no random salt
-  // can be had.
-  ArchiveCipher(bool rar5, const std::string& password);
+  // `rar5` chooses the scheme; `password` is UTF-8; `kdfCount` is RAR 5's log2 iteration
+  // count. Throws WriteError when no random salt can be had.
+  ArchiveCipher(bool rar5, const std::string& password, unsigned kdfCount);
   ~ArchiveCipher();
 
   // A file's packed data, padded and encrypted as one CBC stream (a split file's parts are
@@ -48,6 +48,7 @@ class ArchiveCipher {
 
  private:
   bool rar5_;
+  unsigned kdfCount_;
   std::array<std::uint8_t, 8> rar4Salt_{};
   unrar::crypto::Rar3Key rar4Key_;
   std::array<std::uint8_t, 16> rar5Salt_{};

@@ -360,7 +360,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
   const bool multi = options.volumeSize > 0;
   std::vector<std::string> names{firstVolume};
   std::optional<ArchiveCipher> cipher;
-  if (!options.password.empty()) cipher.emplace(!rar4, options.password);
+  if (!options.password.empty()) cipher.emplace(!rar4, options.password, options.kdfCount);
   const ArchiveCipher* headerCipher = options.encryptHeaders && cipher ? &*cipher : nullptr;
   if (headerCipher && !options.comment.empty()) {
     throw WriteError("no archive comment with encrypted headers");

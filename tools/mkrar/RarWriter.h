@@ -58,8 +58,9 @@ struct Options {
   bool solidFlag = false;        // set the archive's solid flag (the data stays stored)
   bool blake2sp = false;         // RAR 5: add BLAKE2sp hash records
   bool endBlock = true;          // RAR 4: false writes no end block, as RAR 2.x did
-  std::string password{};       // UTF-8; not empty: the files' data is encrypted
-  bool encryptHeaders = false;  // with a password: every header after the main one too
+  std::string password{};        // UTF-8; not empty: the files' data is encrypted
+  bool encryptHeaders = false;   // with a password: every header after the main one too
+  unsigned kdfCount = 15;        // RAR 5: log2 of the key derivation's iterations
   std::string comment;
 };
 

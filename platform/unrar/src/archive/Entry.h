@@ -22,6 +22,7 @@ struct EntryCipher {
   std::array<std::uint8_t, 16> iv{};
   std::optional<std::array<std::uint8_t, 12>> checkValue;
   bool tweakedChecksums = false;  // the stored CRC32 and BLAKE2sp are keyed (RAR 5)
+  bool oldSha1 = true;            // RAR 4: keys as the archiver's SHA-1 before version 36
 };
 
 struct Entry {

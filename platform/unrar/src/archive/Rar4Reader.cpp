@@ -49,14 +49,14 @@ ReadStatus ReadHeaderBytes(VolumeFile& file, std::vector<std::uint8_t>& raw) {
 }
 
 // An encrypted block header: the salt, then the header in AES-128-CBC padded to whole blocks.
-ReadStatus ReadEncryptedHeaderBytes(VolumeFile& file, Keyring& keyring,
+ReadStatus ReadEncryptedHeaderBytes(VolumeFile& file, Keyring& keyring, bool oldSha1,
                                     std::vector<std::uint8_t>& raw) {
   std::array<std::uint8_t, 8> salt{};
   const std::ptrdiff_t n = file.Read(salt.data(), salt.size());
   if (n < 0) return ReadStatus::ReadError;
   if (n == 0) return ReadStatus::EndOfFile;
   if (n < static_cast<std::ptrdiff_t>(salt.size())) return ReadStatus::Damaged;
-  const crypto::Rar3Key* key = keyring.Rar3(salt);
+  const crypto::Rar3Key* key = keyring.Rar3(salt, oldSha1);
   if (key == nullptr) return ReadStatus::NoPassword;
   crypto::AesCbc cipher(crypto::AesCbc::Direction::Decrypt, key->key, key->iv);
   std::vector<std::uint8_t> sealed(16);
@@ -190,8 +190,8 @@ ReadStatus Rar4Reader::ReadMain(VolumeFile& file, MainHeader& main) {
   cursor.Skip(2);
   const std::uint8_t type = cursor.U8();
   const std::uint16_t flags = cursor.U16();
-  cursor.Skip(2 + 2 + 4);           // HEAD_SIZE, HighPosAV, PosAV
-  if (flags & 0x0200) cursor.U8();  // ENCRYPT_VER
+  cursor.Skip(2 + 2 + 4);  // HEAD_SIZE, HighPosAV, PosAV
+  const std::uint8_t encryptVersion = (flags & 0x0200) ? cursor.U8() : 0;
   const std::size_t fixedEnd = cursor.position();
   if (!cursor.ok() || type != kMainHead) return ReadStatus::Damaged;
   if (!CrcMatches(raw, (flags & 0x0002) ? fixedEnd : raw.size())) return ReadStatus::Damaged;
@@ -202,6 +202,7 @@ ReadStatus Rar4Reader::ReadMain(VolumeFile& file, MainHeader& main) {
   main.newNaming = flags & 0x0010;
   main.encryptedHeaders = flags & 0x0080;
   encryptedHeaders_ = main.encryptedHeaders;
+  oldSha1_ = encryptVersion < 36;
   main.firstVolume = flags & 0x0100;
   if (flags & 0x0002) ReadEmbeddedComment(cursor, raw, main);
   return ReadStatus::Ok;
@@ -213,7 +214,7 @@ ReadStatus Rar4Reader::ReadBlock(VolumeFile& file, Block& block) {
     const ReadStatus status = ReadHeaderBytes(file, raw);
     return status == ReadStatus::Ok ? ReadClearBlock(raw, file, block) : status;
   }
-  const ReadStatus status = ReadEncryptedHeaderBytes(file, keyring_, raw);
+  const ReadStatus status = ReadEncryptedHeaderBytes(file, keyring_, oldSha1_, raw);
   if (status != ReadStatus::Ok) return status;
   // Without a check value a wrong password shows only as a header that does not match its
   // checksum.
@@ -229,6 +230,7 @@ ReadStatus Rar4Reader::ReadClearBlock(std::vector<std::uint8_t>& raw, VolumeFile
 
   if (type == kFileHead || type == kSubHead) {
     if (raw.size() < 32 || !ParseFileHeader(raw, block.entry)) return ReadStatus::Damaged;
+    if (block.entry.cipher) block.entry.cipher->oldSha1 = oldSha1_;
     block.dataSize = block.entry.packSize;
     if (type == kFileHead) {
       block.kind = BlockKind::File;

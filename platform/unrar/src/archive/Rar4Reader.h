@@ -20,6 +20,7 @@ class Rar4Reader final : public FormatReader {
 
   Keyring& keyring_;
   bool encryptedHeaders_ = false;
+  bool oldSha1_ = true;  // the main header gives no encryption version, or one below 36
 };
 
 }  // namespace unrar

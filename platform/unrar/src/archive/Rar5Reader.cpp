@@ -6,6 +6,7 @@
 
 #include "archive/ByteCursor.h"
 #include "archive/DosTime.h"
+#include "archive/Rar5Writing.h"
 #include "crypto/AesCbc.h"
 
 namespace unrar {
@@ -238,14 +239,6 @@ bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry,
   return true;
 }
 
-void PutVint(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  do {
-    const auto low = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-    out.push_back(value ? (low | 0x80) : low);
-  } while (value);
-}
-
 // The header of an encrypted entry as the decoder is to see its data: plain. Without the
 // encryption record and, where the checksums are keyed, without them (ours are checked
 // against the keyed values instead).
@@ -282,15 +275,7 @@ std::vector<std::uint8_t> ClearedHeader(const RawHeader& header, std::size_t fie
   if (header.flags & kHasData) PutVint(body, header.dataSize);
   body.insert(body.end(), fields.begin(), fields.end());
   body.insert(body.end(), extra.begin(), extra.end());
-  std::vector<std::uint8_t> sized;
-  PutVint(sized, body.size());
-  sized.insert(sized.end(), body.begin(), body.end());
-  const auto crc =
-      static_cast<std::uint32_t>(crc32(0, sized.data(), static_cast<uInt>(sized.size())));
-  std::vector<std::uint8_t> out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
-  out.insert(out.end(), sized.begin(), sized.end());
-  return out;
+  return Rar5Header(body);
 }
 
 bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) {

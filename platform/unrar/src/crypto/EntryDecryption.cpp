@@ -21,7 +21,8 @@ EntryKey FindEntryKey(Keyring& keyring, const Entry& entry) {
   EntryKey found;
   const EntryCipher& cipher = *entry.cipher;
   if (entry.format == ArchiveFormat::Rar4) {
-    const crypto::Rar3Key* key = keyring.Rar3(std::span<const std::uint8_t, 8>(cipher.salt));
+    const crypto::Rar3Key* key =
+        keyring.Rar3(std::span<const std::uint8_t, 8>(cipher.salt), cipher.oldSha1);
     if (key == nullptr) return Failed(EntryKey::Status::NoPassword);
     found.key.assign(key->key.begin(), key->key.end());
     found.iv = key->iv;

@@ -29,14 +29,14 @@ void Keyring::SetPassword(std::string_view password) {
   utf8_ = std::move(utf8);
 }
 
-const crypto::Rar3Key* Keyring::Rar3(std::span<const std::uint8_t, 8> salt) {
+const crypto::Rar3Key* Keyring::Rar3(std::span<const std::uint8_t, 8> salt, bool oldSha1) {
   if (!HasPassword()) return nullptr;
-  std::array<std::uint8_t, 8> id{};
-  std::copy(salt.begin(), salt.end(), id.begin());
+  std::pair<std::array<std::uint8_t, 8>, bool> id{{}, oldSha1};
+  std::copy(salt.begin(), salt.end(), id.first.begin());
   auto found = rar3_.find(id);
   if (found == rar3_.end()) {
     std::u16string units = Utf8ToUtf16(utf8_);
-    found = rar3_.emplace(id, crypto::DeriveRar3Key(units, salt)).first;
+    found = rar3_.emplace(id, crypto::DeriveRar3Key(units, salt, oldSha1)).first;
     OPENSSL_cleanse(units.data(), units.size() * sizeof(char16_t));
   }
   return &found->second;

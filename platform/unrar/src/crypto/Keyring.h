@@ -30,14 +30,14 @@ class Keyring {
 
   // The keys for `salt`, or null when no password is set. They stay valid until the password
   // changes.
-  const crypto::Rar3Key* Rar3(std::span<const std::uint8_t, 8> salt);
+  const crypto::Rar3Key* Rar3(std::span<const std::uint8_t, 8> salt, bool oldSha1);
   const crypto::Rar5Keys* Rar5(std::span<const std::uint8_t, 16> salt, unsigned kdfCount);
 
  private:
   void Forget();
 
   std::string utf8_;
-  std::map<std::array<std::uint8_t, 8>, crypto::Rar3Key> rar3_;
+  std::map<std::pair<std::array<std::uint8_t, 8>, bool>, crypto::Rar3Key> rar3_;
   std::map<std::pair<std::array<std::uint8_t, 16>, unsigned>, crypto::Rar5Keys> rar5_;
 };
 

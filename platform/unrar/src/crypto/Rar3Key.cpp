@@ -45,7 +45,8 @@ void OverwriteLikeOldSha1(std::uint8_t* block) {
 
 }  // namespace
 
-Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t, 8> salt) {
+Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t, 8> salt,
+                      bool oldSha1) {
   if (password.size() > kMaxPasswordUnits) password = password.substr(0, kMaxPasswordUnits);
   // One round's input: the password in UTF-16LE, the salt, and three counter bytes.
   const std::size_t seedSize = 2 * password.size() + salt.size();
@@ -69,7 +70,7 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
     round[seedSize + 1] = static_cast<std::uint8_t>(i >> 8);
     round[seedSize + 2] = static_cast<std::uint8_t>(i >> 16);
     EVP_DigestUpdate(running.get(), round.data(), round.size());
-    if (seedSize > 64) {
+    if (oldSha1 && seedSize > 64) {
       // The old SHA-1 got the seed and the counter as two inputs: it hashed in place the
       // blocks that lay wholly inside the seed.
       for (std::size_t d = 64 - fed % 64; d + 64 <= seedSize; d += 64) {

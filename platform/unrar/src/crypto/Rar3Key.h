@@ -14,9 +14,11 @@ struct Rar3Key {
   std::array<std::uint8_t, 16> iv{};
 };
 
-// `password` is UTF-16; at most its first 127 units count. Passwords of more than 28 units
-// reproduce the archiver's old SHA-1 that overwrote its input as it hashed. Costs tens of
-// milliseconds: callers cache the result per salt.
-Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t, 8> salt);
+// `password` is UTF-16; at most its first 127 units count. With `oldSha1`, passwords of more
+// than 28 units reproduce the archiver's old SHA-1 that overwrote its input as it hashed
+// (archives that give no encryption version, or one below 36). Costs tens of milliseconds:
+// callers cache the result per salt.
+Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t, 8> salt,
+                      bool oldSha1);
 
 }  // namespace unrar::crypto

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/Rar5Writing.h"
 #include "archive/Utf8Locale.h"
 
 namespace unrar {
@@ -16,18 +17,6 @@ namespace {
 
 constexpr std::uint8_t kRar5Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
 
-void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutVint(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  do {
-    const auto low = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-    out.push_back(value ? (low | 0x80) : low);
-  } while (value);
-}
-
 // A RAR 5 header of `type` whose type-specific fields are `fields`.
 void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
                    const std::vector<std::uint8_t>& fields) {
@@ -35,11 +24,8 @@ void PutRar5Header(std::vector<std::uint8_t>& out, std::uint64_t type,
   PutVint(body, type);
   PutVint(body, 0);  // no extra area, no data
   body.insert(body.end(), fields.begin(), fields.end());
-  std::vector<std::uint8_t> sized;
-  PutVint(sized, body.size());
-  sized.insert(sized.end(), body.begin(), body.end());
-  PutLe(out, crc32(0, sized.data(), static_cast<uInt>(sized.size())), 4);
-  out.insert(out.end(), sized.begin(), sized.end());
+  const std::vector<std::uint8_t> header = Rar5Header(body);
+  out.insert(out.end(), header.begin(), header.end());
 }
 
 // The signature and main header that start our stream.

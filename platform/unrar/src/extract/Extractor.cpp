@@ -87,7 +87,8 @@ DecodeResult Extractor::Decode(UnpackedSink& sink) {
 }
 
 // The decryption layer: the key from the handle's keyring, and the decoders fed with the
-// decrypted data. A missing or wrong password fails the file before anything is written.
+// decrypted data. A missing password, or a wrong one that a RAR 5 check value shows, fails
+// the file before any data is read; otherwise a wrong one shows as damaged data.
 DecodeResult Extractor::DecodeEncrypted(PackedSource& encrypted, UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
   // The ciphers before AES, and another encryption version of RAR 5, are not decrypted.
