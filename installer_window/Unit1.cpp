@@ -77,6 +77,7 @@ void TForm1::Publish(vcl::TPublishedSection& published) {
   published.Method("RAR1Error", this, &TForm1::RAR1Error);
   published.Method("RAR1Extracting", this, &TForm1::RAR1Extracting);
   published.Method("RAR1Extract", this, &TForm1::RAR1Extract);
+  published.Method("RAR1ReqPassword", this, &TForm1::RAR1ReqPassword);
 }
 
 vcl::TLabel* TForm1::TextRow(int index) const {

@@ -70,6 +70,7 @@ class TForm1 : public vcl::TForm {
   void RAR1Error(vcl::TObject* Sender, int Error);
   void RAR1Extracting(vcl::TObject* Sender, RARHeaderData eFile);
   void RAR1Extract(vcl::TObject* Sender, RARHeaderData eFile, bool Result);
+  void RAR1ReqPassword(vcl::TObject* Sender, RARHeaderData eFile, std::string& Password);
 
  protected:
   void Publish(vcl::TPublishedSection& published) override;

@@ -7,6 +7,7 @@
 #include "Unit1.h"
 #include "os/ModuleFileName.h"
 #include "vcl/DirectoryRoutines.h"
+#include "vcl/PasswordBox.h"
 #include "vcl/TextFile.h"
 
 namespace {
@@ -62,3 +63,11 @@ void TForm1::RAR1Extracting(vcl::TObject*, RARHeaderData eFile) { ShowFileInProg
 void TForm1::RAR1Extract(vcl::TObject*, RARHeaderData eFile, bool) { ShowFileInProgress(eFile); }
 
 void TForm1::RAR1Error(vcl::TObject*, int Error) { FatalError(TRAR::GetErrorText(Error)); }
+
+// The run starts each file's request from the last answer, so a release asks once. Cancel
+// answers nothing: the library gets no password, the file fails and OnError ends the run.
+void TForm1::RAR1ReqPassword(vcl::TObject*, RARHeaderData, std::string& Password) {
+  if (!Password.empty()) return;
+  vcl::PasswordBox("Install", "This release is protected by a password.", "Password:", Password,
+                   this);
+}

@@ -229,6 +229,7 @@ object Form1: TForm1
     OnError = RAR1Error
     OnExtracting = RAR1Extracting
     OnExtract = RAR1Extract
+    OnReqPassword = RAR1ReqPassword
   end
   object Panel1: TPanel
     Left = 172

@@ -1,29 +1,28 @@
 // install_run_bench: a whole installation through the installer window against the same
-// extraction through TRAR without a window, and bsdtar's, on a stored archive of many small
-// files that mkrar writes into a temporary folder.
+// extraction through TRAR without a window, both in this process, on a stored archive of many
+// small files that mkrar writes: once on tmpfs (/dev/shm) and once on disk (the temporary
+// folder).
 //
-//   install_run_bench [--files N] [--runs R] [TEMP-FOLDER]
+//   install_run_bench [--quick] [--json PATH]
 //
 // The window runs on Qt's offscreen platform, shown, with every per-file event repainting
 // and letting messages through as in a real installation; the music is left out (it plays on
-// a thread of its own). The three ways take turns, each run into an empty target after a
-// sync, each round starting with another; the table gives the fastest and the median run
-// of each, the window's median against TRAR's (the goal: at most 1.10) and, as a figure
-// that the disk's noise does not blur, the time spent in the window's per-file handlers.
-#include <sys/wait.h>
+// a thread of its own). The two take turns, each run into an empty target after a sync. The
+// records give the window's median against TRAR's (target: at most 1.10); the table also
+// gives the time spent in the window's per-file handlers, a figure that the disk's noise
+// does not blur.
 #include <unistd.h>
 
 #include <QtGlobal>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchCase.h"
 #include "RarWriter.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -33,18 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Way {
-  const char* name;
-  std::function<bool()> run;
-  std::vector<double> seconds{};
-  bool ok = true;
-};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Files of 100 to 4,000 bytes in 100 folders, as a release of many small files has them.
 std::vector<mkrar::Item> SmallFiles(int count) {
@@ -58,18 +45,6 @@ std::vector<mkrar::Item> SmallFiles(int count) {
   return items;
 }
 
-bool Bsdtar(const fs::path& archive, const fs::path& target) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(target.c_str()) != 0) std::_Exit(127);
-    ::execlp("bsdtar", "bsdtar", "-xf", archive.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::size_t FilesUnder(const fs::path& folder) {
   std::size_t count = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -77,42 +52,104 @@ std::size_t FilesUnder(const fs::path& folder) {
   return count;
 }
 
+// A folder of the run on one medium: the archive and the target, removed at the end.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const fs::path& medium) {
+    std::string pattern = (medium / "install-run-bench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~WorkFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Times the two per-file handlers of the window.
+double inHandlers = 0;
+template <class Handler>
+Handler Timed(Handler handler) {
+  return [handler](auto... arguments) {
+    const auto start = std::chrono::steady_clock::now();
+    handler(arguments...);
+    inHandlers += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+}
+
+// One case: the window and TRAR alone in turns on the medium; false when a run failed.
+bool RunCase(const bench::Options& options, const std::string& name, const fs::path& medium,
+             int files) {
+  const WorkFolder work(medium);
+  if (work.Path().empty()) {
+    std::fprintf(stderr, "%s: cannot make a folder in %s\n", name.c_str(), medium.c_str());
+    return false;
+  }
+  const fs::path archive = work.Path() / "release.rar";
+  const fs::path target = work.Path() / "target";
+  mkrar::WriteArchive(archive.string(), SmallFiles(files), {});
+  // The Install button looks for the archive beside the executable, by the name that the
+  // release description gave.
+  ArchiveFileName = fs::relative(archive, fs::path(os::GetModuleFileName()).parent_path()).string();
+
+  bool ok = true;
+  int windowRuns = 0;
+  const std::vector<std::function<void()>> contenders = {
+      [&] {
+        Form1->Label2->OnClick(Form1->Label2);
+        Form1->DirectoryListBox1->SetDirectory(target.string());
+        Form1->Button2->Click();
+        vcl::Application->ProcessMessages();
+        ok = ok && Form1->Statuslabel->Caption() == "Installation complete";
+        ++windowRuns;
+      },
+      [&] {
+        TRAR rar(nullptr);
+        rar.SetArchiveName(archive.string());
+        rar.SetTargetDir(target.string());
+        ok = rar.Extract() && ok;
+      },
+  };
+  auto prepare = [&](std::size_t) {
+    if (fs::exists(target)) ok = ok && FilesUnder(target) == static_cast<std::size_t>(files);
+    fs::remove_all(target);
+    fs::create_directory(target);
+  };
+  inHandlers = 0;
+  const std::vector<double> medians = bench::TakeTurns(contenders, prepare, options.quick ? 5 : 7);
+  prepare(0);
+  fs::remove_all(target);
+
+  bench::CaseResult result;
+  result.name = name;
+  result.oursSeconds = medians[0];
+  result.peer = "trar_alone";
+  result.peerSeconds = medians[1];
+  result.ratio = medians[0] / medians[1];
+  result.target = 1.10;
+  std::printf(
+      "%s: %d files, window %.3f s, TRAR alone %.3f s, ratio %.3f (target at most "
+      "1.10); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",
+      name.c_str(), files, medians[0], medians[1], result.ratio, inHandlers / windowRuns * 1e3,
+      inHandlers / windowRuns / medians[1] * 100, ok ? "" : "  FAILED");
+  if (ok) bench::Report(options, result);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int files = 10'000;
-  int runs = 9;
-  fs::path temp = fs::temp_directory_path();
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--files" && i + 1 < argc)
-      files = std::atoi(argv[++i]);
-    else if (argument == "--runs" && i + 1 < argc)
-      runs = std::atoi(argv[++i]);
-    else
-      temp = argument;
-  }
-  if (files <= 0 || runs <= 0) {
-    std::fprintf(stderr, "usage: install_run_bench [--files N] [--runs R] [TEMP-FOLDER]\n");
-    return 2;
-  }
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  const int files = options.quick ? 2'000 : 10'000;
 
-  std::string pattern = (temp / "install-run-bench.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path work = pattern;
-  const fs::path archive = work / "release.rar";
-  const fs::path target = work / "target";
-  mkrar::WriteArchive(archive.string(), SmallFiles(files), {});
-
-  // The archive is looked up beside the executable: the description names it from there.
-  const fs::path programDirectory = fs::path(os::GetModuleFileName()).parent_path();
-  std::ofstream(work / "install.ini", std::ios::binary)
-      << "[TITLE]\r\nBench\r\n[DESCRIPTION]\r\n[FILENAME]\r\n"
-      << fs::relative(archive, programDirectory).string() << "\r\n";
-  fs::current_path(work);
+  // The release description names no archive yet: each case sets the name of its own.
+  const WorkFolder release(fs::temp_directory_path());
+  std::ofstream(release.Path() / "install.ini", std::ios::binary)
+      << "[TITLE]\r\nBench\r\n[DESCRIPTION]\r\n[FILENAME]\r\nnone.rar\r\n";
+  fs::current_path(release.Path());
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   vcl::Application->Initialize(argc, argv);
@@ -120,70 +157,14 @@ int main(int argc, char** argv) {
   vcl::Application->CreateForm(Form2);
   Form1->Show();
   vcl::Application->ProcessMessages();
+  Form1->RAR1->OnExtracting = Timed(Form1->RAR1->OnExtracting);
+  Form1->RAR1->OnExtract = Timed(Form1->RAR1->OnExtract);
 
-  // The window's own share: the time spent in its two per-file handlers.
-  double inHandlers = 0;
-  auto timed = [&inHandlers](auto handler) {
-    return [&inHandlers, handler](auto... arguments) {
-      const auto start = std::chrono::steady_clock::now();
-      handler(arguments...);
-      inHandlers += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-  };
-  Form1->RAR1->OnExtracting = timed(Form1->RAR1->OnExtracting);
-  Form1->RAR1->OnExtract = timed(Form1->RAR1->OnExtract);
-
-  std::vector<Way> ways = {
-      {"window (TForm1, Install button)",
-       [&] {
-         Form1->Label2->OnClick(Form1->Label2);
-         Form1->DirectoryListBox1->SetDirectory(target.string());
-         Form1->Button2->Click();
-         vcl::Application->ProcessMessages();
-         return Form1->Statuslabel->Caption() == "Installation complete";
-       }},
-      {"TRAR without a window",
-       [&] {
-         TRAR rar(nullptr);
-         rar.SetArchiveName(archive.string());
-         rar.SetTargetDir(target.string());
-         return rar.Extract();
-       }},
-      {"bsdtar -xf", [&] { return Bsdtar(archive, target); }},
-  };
-
-  // Each round starts with another way, so that none profits from its place.
-  for (int run = 0; run < runs; ++run)
-    for (std::size_t turn = 0; turn < ways.size(); ++turn) {
-      Way& way = ways[(run + turn) % ways.size()];
-      fs::remove_all(target);
-      fs::create_directory(target);
-      ::sync();
-      const auto start = std::chrono::steady_clock::now();
-      const bool ok = way.run();
-      way.seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      way.ok = way.ok && ok && FilesUnder(target) == static_cast<std::size_t>(files);
-    }
-
-  auto fastest = [](const Way& way) {
-    return *std::min_element(way.seconds.begin(), way.seconds.end());
-  };
-  std::printf("%d stored files, %.1f MB archive, %d runs each\n", files,
-              static_cast<double>(fs::file_size(archive)) / 1e6, runs);
-  std::printf("%-34s %10s %10s\n", "", "fastest", "median");
-  for (const Way& way : ways)
-    std::printf("%-34s %8.3f s %8.3f s%s\n", way.name, fastest(way), Median(way.seconds),
-                way.ok ? "" : "  FAILED");
-  const double ratio = Median(ways[0].seconds) / Median(ways[1].seconds);
-  std::printf("window / TRAR: medians %.3f, fastest %.3f (goal: at most 1.10)\n", ratio,
-              fastest(ways[0]) / fastest(ways[1]));
-  std::printf("in the window's per-file handlers: %.1f ms per run (%.1f %% of TRAR's median)\n",
-              inHandlers / runs * 1e3, inHandlers / runs / Median(ways[1].seconds) * 100);
+  bool ok = RunCase(options, "install_through_window_tmpfs", "/dev/shm", files);
+  ok = RunCase(options, "install_through_window_disk", fs::temp_directory_path(), files) && ok;
 
   delete Form2;
   delete Form1;
-  fs::current_path(temp);
-  fs::remove_all(work);
-  return ways[0].ok && ways[1].ok ? 0 : 1;
+  fs::current_path(fs::temp_directory_path());
+  return ok ? 0 : 1;
 }

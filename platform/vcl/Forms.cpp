@@ -15,6 +15,7 @@
 
 #include "Dialogs.h"
 #include "FormReader.h"
+#include "SessionBus.h"
 #include "ScaleFactor.h"
 #include "SysUtils.h"
 #include "SystemText.h"
@@ -252,6 +253,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) {
+    SkipSessionBusAutolaunch();
     UseWholeScaleFactors();
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   }
@@ -285,11 +287,12 @@ void TApplication::Terminate() {
 
 // Asking the window system for input is a system call (2 to 4 us through Qt's event
 // dispatcher); a caller that pumps between many short steps, as an installation does twice
-// per file, would spend a tenth of its time asking. So it asks at most every 250 us: input
-// waits a quarter of a millisecond at most, and a step that takes longer is followed by a
-// full pump as before.
+// per file, would spend a tenth of its time asking. So it asks at most once a millisecond:
+// input waits a millisecond at most (a sixteenth of a display frame), and a step that takes
+// longer is followed by a full pump as before. (At 250 us a 10,000-file installation still
+// spent a fifth of its window's share here.)
 void TApplication::ProcessMessages() {
-  constexpr std::chrono::microseconds kPumpInterval{250};
+  constexpr std::chrono::microseconds kPumpInterval{1000};
   static std::chrono::steady_clock::time_point lastPump;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastPump < kPumpInterval) return;

@@ -94,7 +94,8 @@ class TApplication : public TComponent {
 
   // Starts the toolkit. The title defaults to the executable's file name up to its first
   // full stop, first letter upper case, the rest lower case; the icon to the embedded
-  // MAINICON.
+  // MAINICON. Without a session bus named in the environment the toolkit is told that there
+  // is none (SessionBus.h).
   void Initialize(int& argc, char** argv);
 
   // Creates a form owned by the application. `reference` is set before the form reads its
@@ -114,7 +115,7 @@ class TApplication : public TComponent {
   // Ends the message loop.
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // Handles every message waiting in the queue, then returns. Called again within 250 us,
+  // Handles every message waiting in the queue, then returns. Called again within 1 ms,
   // it returns at once: what arrived meanwhile waits for the next call (Forms.cpp tells why).
   void ProcessMessages();
 

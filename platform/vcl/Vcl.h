@@ -42,7 +42,7 @@
 // Update and ProcessMessages: a control's change reaches Qt at most once per display frame
 // (16 ms, RepaintPacer.h). Update paints what is waiting in the window when a frame is due
 // and leaves the rest waiting for the next frame; ProcessMessages is
-// QCoreApplication::processEvents(), at most once per 250 us (Forms.cpp tells why), which
+// QCoreApplication::processEvents(), at most once per millisecond (Forms.cpp tells why), which
 // paints only what a frame has released. The last
 // change is released when its frame comes, with no further call.
 #pragma once

@@ -121,6 +121,13 @@ void X11Session::PressKey(unsigned long window, const std::string& key) {
   Run("xdotool windowfocus --sync " + id + " key --clearmodifiers " + Quoted(key));
 }
 
+void X11Session::Type(unsigned long window, const std::string& text) {
+  const std::string command = "xdotool windowfocus --sync " + std::to_string(window) +
+                              " type --clearmodifiers --file - >/dev/null 2>&1";
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "w"), &pclose);
+  if (pipe) std::fwrite(text.data(), 1, text.size(), pipe.get());
+}
+
 bool X11Session::Mapped(unsigned long window) {
   return Output("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos;
 }

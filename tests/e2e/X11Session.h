@@ -48,6 +48,9 @@ class X11Session {
   static bool WindowManagerRuns();
   // Gives the window the keyboard focus and presses the key (xdotool key names: "Return").
   static void PressKey(unsigned long window, const std::string& key);
+  // Gives the window the keyboard focus and types the text as from the keyboard. The text
+  // goes to xdotool on its standard input, so no command line shows it (a password).
+  static void Type(unsigned long window, const std::string& text);
   // True while the window is mapped and viewable.
   static bool Mapped(unsigned long window);
   // Presses the key on a box until it goes (a key that comes before the box takes input is

@@ -155,7 +155,7 @@ TEST_F(ProgressPage, ASecondRunStartsWithTheFirstRunsTexts) {
   EXPECT_EQ(State().status, "Installation complete");
 }
 
-// Enough files that the run lasts many times the 250 us in which ProcessMessages looks again.
+// Enough files that the run lasts many times the millisecond in which ProcessMessages looks again.
 std::vector<mkrar::Item> ManySmallFiles() {
   std::vector<mkrar::Item> items(200);
   for (std::size_t i = 0; i < items.size(); ++i) {

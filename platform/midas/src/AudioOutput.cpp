@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "StartUpWarmUp.h"
+
 namespace midas {
 namespace {
 
@@ -26,6 +28,8 @@ void DiscardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
+void SilenceAlsaMessages() { snd_lib_error_set_handler(&DiscardAlsaMessage); }
+
 bool AudioOutput::OpenDevice(Mixer& mixer) {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
@@ -45,9 +49,10 @@ bool AudioOutput::OpenDevice(Mixer& mixer) {
 }
 
 bool AudioOutput::Open(Mixer& mixer) {
-  snd_lib_error_set_handler(&DiscardAlsaMessage);
-  // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts.
-  sdlAudio_ = SDL_AudioInit(nullptr) == 0;
+  SilenceAlsaMessages();
+  // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts. The
+  // library's warm-up has begun that already.
+  sdlAudio_ = TakeWarmAudioDriver() || SDL_AudioInit(nullptr) == 0;
   if (sdlAudio_ && OpenDevice(mixer)) return true;
   const char* named = std::getenv("SDL_AUDIODRIVER");
   if (named != nullptr && *named != '\0') {

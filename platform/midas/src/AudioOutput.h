@@ -13,6 +13,9 @@
 
 namespace midas {
 
+// Sends ALSA's own messages nowhere: called before SDL first opens its ALSA driver.
+void SilenceAlsaMessages();
+
 class AudioOutput {
  public:
   // Opens the output, paused, rendering `mixer`; false when a driver named in

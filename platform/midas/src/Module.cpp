@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ModuleFile.h"
+#include "StartUpWarmUp.h"
 #include "XmStructure.h"
 #include "midas11.h"
 
@@ -22,6 +23,7 @@ std::int32_t LoadModule(const char* fileName, ModulePlayer& player) {
   if (result == MIDAS_OK) result = CheckXmStructure(contents);
   if (result != MIDAS_OK) return result;
   int error = OPENMPT_ERROR_OK;
+  AwaitWarmModulePlayer();
   player.reset(openmpt_module_create_from_memory2(contents.data(), contents.size(),
                                                   openmpt_log_func_silent, nullptr, nullptr,
                                                   nullptr, &error, nullptr, kLoadSettings));

@@ -1,0 +1,76 @@
+#include "PasswordBox.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "Forms.h"
+#include "SystemText.h"
+
+namespace vcl {
+namespace {
+
+// The box's client area centred over the form's frame, or over the screen without a shown
+// form. The box's own frame is the window system's and not known before it shows; it lies
+// round the client area about evenly.
+void Centre(QDialog& box, const TForm* over) {
+  box.ensurePolished();
+  box.layout()->activate();  // the size it shows with: the fixed-size layout sets it here
+  QRect area;
+  if (over != nullptr && over->Widget()->isVisible())
+    area = over->Widget()->frameGeometry();
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    area = screen->geometry();
+  if (!area.isValid()) return;
+  QRect client(QPoint(), box.size());
+  client.moveCenter(area.center());
+  box.setGeometry(client);
+}
+
+}  // namespace
+
+bool PasswordBox(const std::string& caption, const std::string& message, const std::string& prompt,
+                 std::string& password, const TForm* over) {
+  password.clear();
+  QDialog box(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+  box.setWindowTitle(FromSystemText(caption));
+  box.setWindowModality(Qt::ApplicationModal);
+
+  auto* text = new QLabel(FromSystemText(message));
+  auto* edit = new QLineEdit;
+  // Password mode also keeps the text off the clipboard and out of the undo history.
+  edit->setEchoMode(QLineEdit::Password);
+  auto* label = new QLabel(FromSystemText(prompt));
+  label->setBuddy(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  // Enter presses OK wherever the focus is; Escape is the dialog's own reject.
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  // Plain text buttons, as the framework's own dialogs have them.
+  for (QAbstractButton* button : buttons->buttons()) button->setIcon(QIcon());
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+
+  auto* layout = new QGridLayout(&box);
+  layout->addWidget(text, 0, 0, 1, 2);
+  layout->addWidget(label, 1, 0);
+  layout->addWidget(edit, 1, 1);
+  layout->addWidget(buttons, 2, 0, 1, 2);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  edit->setMinimumWidth(160);
+  edit->setFocus();
+
+  Centre(box, over);
+  const bool accepted = box.exec() == QDialog::Accepted;
+  if (accepted) password = ToSystemText(edit->text());
+  edit->clear();
+  return accepted;
+}
+
+}  // namespace vcl
