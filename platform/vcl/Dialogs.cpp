@@ -68,7 +68,7 @@ int MinimumBoxWidth(const QString& title) {
   return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons * kButtonWidth + kMargins;
 }
 
-void PlaceBox(QWidget& box) {
+void PlaceBox(QWidget& box, const QWidget* over) {
   const int least = MinimumBoxWidth(box.windowTitle());
   if (auto* message = qobject_cast<QMessageBox*>(&box)) {
     // A message box sizes itself to its layout when shown, so the least width goes into the
@@ -86,11 +86,14 @@ void PlaceBox(QWidget& box) {
   // A box is not resized; a window manager that knows it draws no resize handles for it,
   // which changes the frame it reports.
   box.setFixedSize(box.size());
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
+  QRect area;
+  if (over != nullptr && over->isVisible())
+    area = over->frameGeometry();
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    area = screen->geometry();
+  if (!area.isValid()) return;
   const QMargins frame = FrameMargins(box);
   const QSize outer = box.size().grownBy(frame);
-  const QRect area = screen->geometry();
   MoveFrameTo(box, QPoint(area.x() + (area.width() - outer.width()) / 2,
                           area.y() + (area.height() - outer.height()) / 2));
 }

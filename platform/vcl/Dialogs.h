@@ -22,9 +22,10 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
 
 // Sizes and places a modal box of the framework (a QMessageBox or another dialog) as the
 // classic message box is, before it is shown: at least as wide as its title needs in a usual
-// title bar (the title's text, an icon and three buttons), and centred on the primary screen
-// by its outer frame, title bar included.
-void PlaceBox(QWidget& box);
+// title bar (the title's text, an icon and three buttons), and centred by its outer frame,
+// title bar included, over `over`'s frame when that window is shown, else on the primary
+// screen.
+void PlaceBox(QWidget& box, const QWidget* over = nullptr);
 
 // The least width of a box titled `title`: the title in a bold title-bar font plus room for
 // the title bar's icon and its three buttons.

@@ -3,37 +3,16 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "SystemText.h"
 
 namespace vcl {
-namespace {
-
-// The box's client area centred over the form's frame, or over the screen without a shown
-// form. The box's own frame is the window system's and not known before it shows; it lies
-// round the client area about evenly.
-void Centre(QDialog& box, const TForm* over) {
-  box.ensurePolished();
-  box.layout()->activate();  // the size it shows with: the fixed-size layout sets it here
-  QRect area;
-  if (over != nullptr && over->Widget()->isVisible())
-    area = over->Widget()->frameGeometry();
-  else if (QScreen* screen = QGuiApplication::primaryScreen())
-    area = screen->geometry();
-  if (!area.isValid()) return;
-  QRect client(QPoint(), box.size());
-  client.moveCenter(area.center());
-  box.setGeometry(client);
-}
-
-}  // namespace
 
 bool PasswordBox(const std::string& caption, const std::string& message, const std::string& prompt,
                  std::string& password, const TForm* over) {
@@ -66,7 +45,7 @@ bool PasswordBox(const std::string& caption, const std::string& message, const s
   edit->setMinimumWidth(160);
   edit->setFocus();
 
-  Centre(box, over);
+  PlaceBox(box, over != nullptr ? over->Widget() : nullptr);
   const bool accepted = box.exec() == QDialog::Accepted;
   if (accepted) password = ToSystemText(edit->text());
   edit->clear();
