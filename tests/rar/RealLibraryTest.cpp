@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,8 @@ TEST_F(RealLibraryTest, ReportsTheArchiveCommentBeforeTheFiles) {
   EXPECT_TRUE(fs::exists(target_ / "file2.txt"));
 }
 
+// b.txt is encrypted with "password" and d.txt with "password2"; the answer is always the
+// first, so d.txt fails as damaged data, costs only itself, and leaves no file.
 TEST_F(RealLibraryTest, AsksForAPasswordWhereTheLibraryFlagsAFileAsEncrypted) {
   REQUIRE_FIXTURE(archive, "rar4_encrypted.rar");
   std::vector<std::string> requests;
@@ -148,10 +151,20 @@ TEST_F(RealLibraryTest, AsksForAPasswordWhereTheLibraryFlagsAFileAsEncrypted) {
     password = "password";
   };
   rar_->SetArchiveName(archive.string());
-  rar_->Extract();
-  ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.front(), "b.txt from ''");
+  EXPECT_FALSE(rar_->Extract());
+  EXPECT_THAT(requests, ElementsAre("b.txt from ''", "d.txt from 'password'"));
+  EXPECT_THAT(events_, ElementsAre("extracting a.txt in rar4_encrypted.rar", "extracted a.txt ok",
+                                   "extracting b.txt in rar4_encrypted.rar", "extracted b.txt ok",
+                                   "extracting c.txt in rar4_encrypted.rar", "extracted c.txt ok",
+                                   "extracting d.txt in rar4_encrypted.rar",
+                                   "extracted d.txt failed", "error 12"));
   EXPECT_EQ(ReadFile(target_ / "a.txt"), "This is from a.txt");
+  EXPECT_EQ(Crc32(ReadFile(target_ / "b.txt")), 0xa9fa1485u);
+  EXPECT_EQ(Crc32(ReadFile(target_ / "c.txt")), 0x949a3d35u);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(target_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAre("a.txt", "b.txt", "c.txt")) << "nothing of d.txt, not even a part";
 }
 
 TEST_F(RealLibraryTest, ArchiveThatCannotBeOpenedIsReportedWithTheLibrarysCode) {
