@@ -93,9 +93,8 @@ DecodeResult Rar29Decoder::State::Start(std::uint32_t dictionarySize, std::uint6
   // it, whose history it may use.
   const std::uint64_t streamSize = unpackedSize + (continues ? window.Position() : 0);
   const std::uint32_t dictionary = std::min(dictionarySize, kMaxDictionary);
-  const std::uint32_t windowSize =
-      std::max(static_cast<std::uint32_t>(std::min<std::uint64_t>(dictionary, streamSize)),
-               kMinWindow);
+  const std::uint32_t windowSize = std::max(
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(dictionary, streamSize)), kMinWindow);
   // A solid file with nothing before it (only stored files came first) starts the stream.
   if (continues) {
     if (broken) return DecodeResult::BadData;

@@ -28,7 +28,8 @@ class Window {
 
   // Copies `length` bytes from `distance` back (distance >= 1); the ranges may overlap.
   void CopyMatch(std::uint32_t distance, std::uint32_t length) {
-    if (distance > position_ && !unwrittenCleared_) [[unlikely]] ClearUnwritten();
+    if (distance > position_ && !unwrittenCleared_) [[unlikely]]
+      ClearUnwritten();
     const std::size_t to = position_ & mask_;
     const std::size_t from = (position_ - distance) & mask_;
     position_ += length;
