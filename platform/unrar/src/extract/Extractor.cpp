@@ -10,6 +10,7 @@
 #include "archive/EntrySource.h"
 #include "decode/DecoderChoice.h"
 #include "extract/EntryPath.h"
+#include "extract/LinkCheck.h"
 
 namespace unrar {
 
@@ -157,7 +158,8 @@ int Extractor::ExtractFile(int folder, const std::string& leaf) {
   return file.Commit(leaf, RestoredMode(entry), entry.mtimeNs);
 }
 
-int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t depth) {
+int Extractor::ExtractSymlink(int folder, const std::vector<std::string>& folders,
+                              const std::string& leaf) {
   const Entry& entry = volumes_.entry();
   std::string target = entry.linkTarget;
   if (entry.IsRar4Symlink()) {
@@ -169,7 +171,7 @@ int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t d
     target.assign(data.begin(), data.end());
   }
   if (!entry.unixHost) std::replace(target.begin(), target.end(), '\\', '/');
-  if (!LinkTargetStaysInside(target, depth)) return Refuse(ERAR_ECREATE);
+  if (!LinkStaysInside(destination_.root(), folders, target)) return Refuse(ERAR_ECREATE);
   if (const int code = volumes_.SkipData()) return code;
   return PlaceSymlink(folder, leaf, target);
 }
@@ -186,13 +188,20 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
   int code = ERAR_ECREATE;
   const int folder = destination_.OpenFolder(folders, true);
   if (folder >= 0 && entry.link == LinkKind::HardLink) {
-    code = PlaceHardLink(sourceFolder, source->back(), folder, leaf);
+    // A second name for a symbolic link is a symbolic link there: it has to stay inside too.
+    code = PlaceHardLink(sourceFolder, source->back(), folder, leaf,
+                         [&](int linkFolder, const std::string& linked) {
+                           return HardLinkMayStay(destination_.root(), folders, linkFolder, linked);
+                         });
   } else if (folder >= 0) {
-    // A file copy reproduces an earlier entry's data from the file extracted for it.
-    const int in =
-        ::openat(sourceFolder, source->back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A file copy reproduces an earlier entry's data from the file extracted for it: a
+    // regular file, never what a link points at, never a FIFO that would block the read.
+    const int in = ::openat(sourceFolder, source->back().c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    const bool regular = in >= 0 && ::fstat(in, &status) == 0 && S_ISREG(status.st_mode);
     PendingFile file;
-    if (in >= 0 && file.Create(folder, CreationMode(entry))) {
+    if (regular && file.Create(folder, CreationMode(entry))) {
       code = 0;
       for (ssize_t n; code == 0 && (n = ::read(in, copyBuffer_.get(), kCopyBufferSize)) != 0;) {
         if (n < 0)
@@ -240,7 +249,7 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   const int folder = destination_.OpenFolder(components, true);
   if (folder < 0) return Refuse(ERAR_ECREATE);
   if (entry.link == LinkKind::Symlink || entry.IsRar4Symlink()) {
-    return ExtractSymlink(folder, leaf, components.size());
+    return ExtractSymlink(folder, components, leaf);
   }
   return ExtractFile(folder, leaf);
 }

@@ -36,7 +36,7 @@ class Extractor {
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
-  int ExtractSymlink(int folder, const std::string& leaf, std::size_t depth);
+  int ExtractSymlink(int folder, const std::vector<std::string>& folders, const std::string& leaf);
   int ExtractCopyOrHardLink(const std::vector<std::string>& folders, const std::string& leaf);
 
   VolumeSet& volumes_;
