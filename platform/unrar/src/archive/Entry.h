@@ -16,6 +16,7 @@ enum class LinkKind { None, Symlink, HardLink, FileCopy };
 struct Entry {
   ArchiveFormat format = ArchiveFormat::Rar4;
   std::string name;            // UTF-8, '/' between folders, as stored (nothing resolved)
+  std::string storedName;      // the name field's bytes, before any conversion
   std::uint64_t packSize = 0;  // of this volume's part
   std::uint64_t unpSize = 0;
   bool unpSizeKnown = true;

@@ -39,7 +39,7 @@ std::optional<unsigned> RestoredMode(const Entry& entry) {
 }  // namespace
 
 Extractor::Extractor(VolumeSet& volumes)
-    : volumes_(volumes), copyBuffer_(std::make_unique<std::uint8_t[]>(kCopyBufferSize)) {}
+    : volumes_(volumes), copyBuffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
 
 Extractor::~Extractor() = default;
 
@@ -240,16 +240,35 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
     return volumes_.SkipData();
   }
 
+  // Different stored names that come out as one name here (an 8-bit name beside the same
+  // name in UTF-8): the later one is refused rather than replacing the earlier. The same
+  // stored name again replaces it, as archivers do.
+  std::string placed;
+  if (destName.empty()) {
+    placed = destPath + '\0';
+    for (const auto& component : components) (placed += '/') += component;
+    const auto earlier = placedNames_.find(placed);
+    if (earlier != placedNames_.end() && earlier->second != entry.storedName) {
+      return Refuse(ERAR_ECREATE);
+    }
+  }
   const std::string leaf = components.back();
   components.pop_back();
+  const int code = ExtractNonFolder(components, leaf);
+  if (code == 0 && !placed.empty()) placedNames_[placed] = entry.storedName;
+  return code;
+}
+
+int Extractor::ExtractNonFolder(const std::vector<std::string>& folders, const std::string& leaf) {
+  const Entry& entry = volumes_.entry();
   if (entry.unsupportedLink) return Refuse(ERAR_ECREATE);
   if (entry.link == LinkKind::HardLink || entry.link == LinkKind::FileCopy) {
-    return ExtractCopyOrHardLink(components, leaf);
+    return ExtractCopyOrHardLink(folders, leaf);
   }
-  const int folder = destination_.OpenFolder(components, true);
+  const int folder = destination_.OpenFolder(folders, true);
   if (folder < 0) return Refuse(ERAR_ECREATE);
   if (entry.link == LinkKind::Symlink || entry.IsRar4Symlink()) {
-    return ExtractSymlink(folder, components, leaf);
+    return ExtractSymlink(folder, folders, leaf);
   }
   return ExtractFile(folder, leaf);
 }

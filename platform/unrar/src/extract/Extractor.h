@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "archive/VolumeSet.h"
 #include "decode/Decoder.h"
@@ -37,6 +38,7 @@ class Extractor {
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
   int ExtractSymlink(int folder, const std::vector<std::string>& folders, const std::string& leaf);
+  int ExtractNonFolder(const std::vector<std::string>& folders, const std::string& leaf);
   int ExtractCopyOrHardLink(const std::vector<std::string>& folders, const std::string& leaf);
 
   VolumeSet& volumes_;
@@ -45,6 +47,9 @@ class Extractor {
   Destination destination_;
   RARProcessDataProc dataCallback_ = nullptr;
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
+  // Each output name placed by this archive (destination, NUL, path), with the stored name
+  // of the entry that placed it.
+  std::unordered_map<std::string, std::string> placedNames_;
 };
 
 }  // namespace unrar
