@@ -33,11 +33,15 @@ if [ "${MERGE:-0}" = 1 ]; then
       "$out/corpus/$target" "$out/findings/$target" >"$out/$target.merge.log" 2>&1
     rm -rf "fuzz/corpus/$target"
     mv "fuzz/corpus/$target.new" "fuzz/corpus/$target"
+    # Every finding stays, whatever coverage it adds: the replay keeps it fixed.
+    find "$out/findings/$target" -type f -exec cp {} "fuzz/corpus/$target/" \;
     echo "$target: $(ls "fuzz/corpus/$target" | wc -l) inputs"
   done
   exit 0
 fi
 
+# libb2 computes BLAKE2sp with OpenMP, whose idle threads would otherwise spin between runs.
+export OMP_WAIT_POLICY=passive
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target" "$out/findings/$target" "fuzz/corpus/$target" "$out/seeds/$target"
@@ -51,6 +55,7 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 for target in "${targets[@]}"; do
-  echo "$target: $(grep -c '' <(ls "$out/findings/$target")) findings; $(grep -E '^#[0-9]+' "$out/$target.log" | tail -1)"
+  echo "$target: $(find "$out/findings/$target" -type f | wc -l) findings;" \
+    "$(grep -E '^#[0-9]+' "$out/$target.log" | tail -1)"
 done
 exit "$status"
