@@ -39,7 +39,8 @@ std::optional<unsigned> RestoredMode(const Entry& entry) {
 }  // namespace
 
 Extractor::Extractor(VolumeSet& volumes)
-    : volumes_(volumes), copyBuffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
+    : volumes_(volumes),
+      copyBuffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
 
 Extractor::~Extractor() = default;
 
