@@ -120,6 +120,49 @@ TEST(Rar29Stream, ContinuesASolidStreamWithTheOldTablesAndHistory) {
   EXPECT_EQ(two.Text(), "ab!");
 }
 
+// A long match: symbol 271 (length 3, and 2 more for a distance of 256 KB or more), the
+// distance's slot, its high extra bits and its low four bits through the low-distance table.
+void PutFarMatch(BitWriter& w, std::uint32_t distance) {
+  constexpr int kSlotBits[] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,
+                               6,  7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13,
+                               14, 14, 15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+  std::uint32_t base = 1;
+  int slot = 0;
+  while (distance >= base + (1u << kSlotBits[slot])) base += 1u << kSlotBits[slot++];
+  const std::uint32_t rest = distance - base;
+  w.Put(271, kMainBits);
+  w.Put(static_cast<std::uint32_t>(slot), kDistanceBits);
+  w.Put(rest >> 4, kSlotBits[slot] - 4);
+  w.Put(rest & 15, 5);
+}
+
+TEST(Rar29Stream, ASolidFileReachesIntoEarlierFilesPastTheFirstFilesWindow) {
+  // The first file's window is sized by its own length (512 KB for 300,000 bytes); the second
+  // file's match reaches 550,000 bytes back, into the first file, which only a window grown
+  // with its history kept still holds.
+  std::string one(300'000, '\0'), two(300'000, '\0');
+  std::uint32_t seed = 1;
+  for (std::string* text : {&one, &two}) {
+    for (char& c : *text) c = static_cast<char>('a' + (seed = seed * 1103515245 + 12345) % 26);
+  }
+  BitWriter first;
+  PutTables(first);
+  PutLiterals(first, one);
+  BitWriter second;
+  PutLiterals(second, two);
+  PutFarMatch(second, 550'000);
+  for (int i = 0; i < 20; ++i) second.Put(258, kMainBits);  // the same match again
+
+  Rar29Decoder decoder;
+  CollectingSink a, b;
+  MemorySource firstSource(first.Bytes()), secondSource(second.Bytes());
+  constexpr std::uint32_t kLargeDictionary = 4 << 20;
+  ASSERT_EQ(decoder.Decode(firstSource, a, one.size(), kLargeDictionary, false), DecodeResult::Ok);
+  ASSERT_EQ(decoder.Decode(secondSource, b, two.size() + 105, kLargeDictionary, true),
+            DecodeResult::Ok);
+  EXPECT_TRUE(b.Text() == two + one.substr(50'000, 105));
+}
+
 TEST(Rar29Stream, ReadsNewTablesInTheNextSolidFileWhenTheEndMarkerAsksForThem) {
   BitWriter first;
   PutTables(first);

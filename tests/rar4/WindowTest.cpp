@@ -53,4 +53,15 @@ TEST(Window, WrapsAroundItsEndAndKeepsHistoryWhenGrown) {
   EXPECT_EQ(Read(window, 20, 23), "efg");
 }
 
+TEST(Window, AMatchFromBeforeTheStreamsStartReadsZerosInAReusedBuffer) {
+  Window window;
+  ASSERT_TRUE(window.Reset(16));
+  for (int i = 0; i < 40; ++i) window.Put('x');  // the buffer is full of old bytes
+  ASSERT_TRUE(window.Reset(16));                 // same size: the buffer is reused
+  window.Put('a');
+  window.Put('b');
+  window.CopyMatch(6, 6);  // four bytes from before the start, then "ab"
+  EXPECT_EQ(Read(window, 0, 8), std::string("ab\0\0\0\0ab", 8));
+}
+
 }  // namespace

@@ -81,7 +81,10 @@ struct Contents {
   const std::string* encrypted = nullptr;  // the data as encrypted, in place of the item's
   std::uint64_t Size() const {
     if (encrypted) return encrypted->size();
-    if (item.kind == Item::Kind::Directory || item.kind == Item::Kind::HardLink) return 0;
+    if (item.kind == Item::Kind::Directory || item.kind == Item::Kind::HardLink ||
+        item.kind == Item::Kind::FileCopy) {
+      return 0;
+    }
     if (targetAsData) return item.linkTarget.size();
     if (item.kind == Item::Kind::Symlink) return 0;
     return item.packed ? item.packed->bytes.size() : item.DataSize();
@@ -246,10 +249,15 @@ class Rar5Headers {
       record.insert(record.end(), digest.begin(), digest.end());
       AddRecord(extra, record);
     }
-    if (item.kind == Item::Kind::Symlink || item.kind == Item::Kind::HardLink) {
+    if (item.kind == Item::Kind::Symlink || item.kind == Item::Kind::HardLink ||
+        item.kind == Item::Kind::FileCopy) {
+      // Redirection types: 1 Unix symlink, 4 hard link, 5 file copy.
+      const unsigned type = item.kind == Item::Kind::Symlink    ? 1
+                            : item.kind == Item::Kind::HardLink ? 4
+                                                                : 5;
       Bytes record;
       PutVint(record, 0x05);
-      PutVint(record, item.kind == Item::Kind::Symlink ? 1 : 4);
+      PutVint(record, type);
       PutVint(record, 0);
       PutVint(record, item.linkTarget.size());
       PutText(record, item.linkTarget);
@@ -498,8 +506,8 @@ std::vector<std::string> WriteArchive(const std::string& firstVolume,
                                       const std::vector<Item>& items, const Options& options) {
   if (options.format == Format::Rar4) {
     for (const Item& item : items) {
-      if (item.kind == Item::Kind::HardLink) {
-        throw WriteError("RAR 4 archives hold no hard links: " + item.name);
+      if (item.kind == Item::Kind::HardLink || item.kind == Item::Kind::FileCopy) {
+        throw WriteError("RAR 4 archives hold no hard links or file copies: " + item.name);
       }
     }
     return Write<Rar4Headers>(firstVolume, items, options, true);

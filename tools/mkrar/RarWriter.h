@@ -1,11 +1,12 @@
 // mkrar's writer of stored RAR archives, for tests, the benchmark and the sample release.
 //
 // It writes RAR 4 (either volume naming) and RAR 5 archives with stored data only: files,
-// folders, symbolic and hard links, an archive comment, volumes of a given size, and on
-// request deliberately wrong checksums or an encryption mark without encryption. With a
-// password it encrypts the files' data (AES as RAR 3.x/4.x and RAR 5 do) and, on request,
-// every header (Encrypt.h). Names are written as given, so tests can make hostile ones. It is
-// not a general archiver: nothing is compressed (data packed elsewhere can be stored as it is).
+// folders, symbolic and hard links, file copies (RAR 5), an archive comment, volumes of a given
+// size, and on request deliberately wrong checksums or an encryption mark without encryption.
+// With a password it encrypts the files' data (AES as RAR 3.x/4.x and RAR 5 do) and, on
+// request, every header (Encrypt.h); compressed data comes from compress/ (Compress.h) and is
+// stored as it is. Names are written as given, so tests can make hostile ones. It is not a
+// general archiver.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ struct PackedData {
 };
 
 struct Item {
-  enum class Kind { File, Directory, Symlink, HardLink };
+  enum class Kind { File, Directory, Symlink, HardLink, FileCopy };  // the last two: RAR 5 only
   Kind kind = Kind::File;
   std::string name;  // '/' between folders; RAR 4 archives store '\'
   // The contents: `data`, or `size` bytes of a repeatable pattern when `data` is empty.

@@ -41,10 +41,21 @@
  * name stays as it was until then.
  *
  * Safety: names are resolved inside the destination, with '\' and '/' both taken as
- * separators; a name that is absolute or climbs out with ".." is refused (ERAR_ECREATE);
- * folders are entered without following symbolic links, so nothing is ever written through
- * one; a link is created only when its target resolves inside the destination. Permission
- * bits are restored without set-user-ID, set-group-ID and sticky bits; owners are not.
+ * separators; a name that is absolute or climbs out with "..", or that is longer than 4096
+ * bytes or deeper than 1024 levels once resolved, is refused (ERAR_ECREATE) before anything
+ * is created; folders are entered without following symbolic links, so nothing is ever
+ * written through one. A symbolic link is created only when its target resolves inside the
+ * destination, judged from the link's own folder and following the links already there (the
+ * user's own as well as earlier entries'). A hard link is made only to a regular file, or to a
+ * symbolic link whose target passes the same check from the new name's folder; a file copy
+ * reads only a regular file. Permission bits are restored without set-user-ID, set-group-ID
+ * and sticky bits; owners are not.
+ *
+ * Names that meet: an entry whose stored name is the same as an earlier one's replaces the
+ * earlier file (the later copy wins, as archivers do). An entry whose stored name differs but
+ * comes out as the same output name (an 8-bit name beside the same name in UTF-8, '\' beside
+ * '/', a "." step) is refused with ERAR_ECREATE and the earlier file is kept. This holds within
+ * one open archive and one DestPath; DestName is taken as given.
  *
  * Threads: an archive handle belongs to one thread at a time; different handles may be used
  * on different threads at once. The callbacks run on the thread that called RARProcessFile
@@ -136,7 +147,8 @@ struct RAROpenArchiveData {
   unsigned int CmtBufSize;
   unsigned int CmtSize;  /* bytes of comment text written to CmtBuf, without the NUL */
   unsigned int CmtState; /* 0 none (or no buffer), 1 read whole, ERAR_SMALL_BUF (cut to
-                            CmtBufSize - 1 bytes), ERAR_BAD_DATA (checksum mismatch),
+                            CmtBufSize - 1 bytes, or to the library's own limit of 1 MB,
+                            whichever is less), ERAR_BAD_DATA (checksum mismatch),
                             ERAR_UNKNOWN_FORMAT (a method or encryption we cannot read) */
 };
 

@@ -54,7 +54,7 @@ void FillComment(const unrar::ArchiveComment& comment, RAROpenArchiveData& data)
   std::memcpy(data.CmtBuf, comment.text.data(), size);
   data.CmtBuf[size] = '\0';
   data.CmtSize = static_cast<unsigned>(size);
-  data.CmtState = comment.text.size() > room ? ERAR_SMALL_BUF : 1;
+  data.CmtState = comment.cut || comment.text.size() > room ? ERAR_SMALL_BUF : 1;
 }
 
 unsigned HeaderFlags(const Entry& entry) {

@@ -28,6 +28,7 @@ struct EntryCipher {
 struct Entry {
   ArchiveFormat format = ArchiveFormat::Rar4;
   std::string name;            // UTF-8, '/' between folders, as stored (nothing resolved)
+  std::string storedName;      // the name field's bytes, before any conversion
   std::uint64_t packSize = 0;  // of this volume's part
   std::uint64_t unpSize = 0;
   bool unpSizeKnown = true;

@@ -159,6 +159,7 @@ bool ParseFileHeader(const std::vector<std::uint8_t>& raw, Entry& entry) {
   entry.unpSize = unpSize;
   entry.unixHost = entry.hostOs >= 3 && entry.hostOs <= 5;
   entry.name = Rar4FileName(nameField, (flags & kFileUnicode) != 0, entry.hostOs);
+  entry.storedName.assign(nameField.begin(), nameField.end());
   entry.method = (method >= 0x30 && method <= 0x35) ? method - 0x30 : 0xFF;
   entry.splitBefore = flags & 0x0001;
   entry.splitAfter = flags & 0x0002;

@@ -301,6 +301,7 @@ bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) 
 
   entry.format = ArchiveFormat::Rar5;
   entry.name = Rar5FileName(name);
+  entry.storedName = name;
   entry.isDirectory = fileFlags & 0x0001;
   entry.unpSizeKnown = (fileFlags & 0x0008) == 0;
   entry.packSize = header.dataSize;

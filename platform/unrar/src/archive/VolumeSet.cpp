@@ -16,7 +16,11 @@ namespace {
 constexpr std::uint8_t kRar4Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 constexpr std::uint8_t kRar5Marker[] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
 constexpr std::size_t kSfxSearchLimit = 1024 * 1024;
-constexpr std::uint64_t kCommentLimit = 1024 * 1024;
+// The most comment text kept; a longer comment is cut there, as a small buffer cuts it.
+constexpr std::size_t kCommentLimit = 1024 * 1024;
+// A compressed comment is decoded in memory whole before it is cut: within these sizes.
+constexpr std::uint64_t kPackedCommentLimit = 16 * kCommentLimit;
+constexpr std::uint64_t kUnpackedCommentLimit = 64 * kCommentLimit;
 
 enum class Signature { Rar4, Rar5, None, ReadError };
 
@@ -171,20 +175,42 @@ void VolumeSet::ReadOldComment() {
   comment_.text.assign(text.begin(), text.end());
 }
 
+int VolumeSet::ReadCommentData(std::uint64_t size, std::size_t keep,
+                               std::vector<std::uint8_t>& kept, std::uint32_t& crc) {
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 16)));
+  crc = 0;
+  for (std::uint64_t left = size; left != 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+    const std::ptrdiff_t n = volume_.Read(chunk.data(), want);
+    if (n < 0) return ERAR_EREAD;
+    if (static_cast<std::size_t>(n) < want) return ERAR_BAD_DATA;
+    const std::span<const std::uint8_t> got(chunk.data(), want);
+    crc = Crc32(got.data(), got.size(), crc);
+    kept.insert(kept.end(), got.begin(), got.begin() + std::min(got.size(), keep - kept.size()));
+    left -= want;
+  }
+  return 0;
+}
+
 int VolumeSet::ReadComment(const Block& block) {
   const Entry& cmt = block.entry;
   comment_.present = true;
-  if (cmt.encrypted || block.dataSize > kCommentLimit || cmt.unpSize > kCommentLimit) {
+  const bool tooLarge = !cmt.IsStored() && (block.dataSize > kPackedCommentLimit ||
+                                            cmt.unpSize > kUnpackedCommentLimit);
+  if (cmt.encrypted || tooLarge) {
     comment_.state = cmt.encrypted ? ERAR_UNKNOWN_FORMAT : ERAR_SMALL_BUF;
     return SkipBytes(block.dataSize);
   }
-  std::vector<std::uint8_t> data(block.dataSize);
-  const std::ptrdiff_t n = volume_.Read(data.data(), data.size());
-  if (n < 0) return ERAR_EREAD;
-  if (static_cast<std::size_t>(n) < data.size()) {
-    comment_.state = ERAR_BAD_DATA;
-    return ERAR_BAD_DATA;
+  // One byte past the limit tells a cut text from one that only fills it.
+  std::vector<std::uint8_t> data;
+  std::uint32_t crc = 0;
+  const std::size_t keep =
+      cmt.IsStored() ? kCommentLimit + 1 : static_cast<std::size_t>(block.dataSize);
+  if (const int code = ReadCommentData(block.dataSize, keep, data, crc)) {
+    if (code == ERAR_BAD_DATA) comment_.state = ERAR_BAD_DATA;
+    return code;
   }
+  std::uint64_t size = block.dataSize;
   if (!cmt.IsStored()) {
     auto decoded = cmt.format == ArchiveFormat::Rar4
                        ? DecodeRar4Comment(data, cmt.unpSize, cmt.unpVer)
@@ -194,23 +220,28 @@ int VolumeSet::ReadComment(const Block& block) {
       return 0;
     }
     data = std::move(*decoded);
+    crc = Crc32(data.data(), data.size());
+    size = data.size();
   }
-  if ((cmt.crc && Crc32(data.data(), data.size()) != *cmt.crc) ||
-      (cmt.unpSizeKnown && data.size() != cmt.unpSize)) {
+  if ((cmt.crc && crc != *cmt.crc) || (cmt.unpSizeKnown && size != cmt.unpSize)) {
     comment_.state = ERAR_BAD_DATA;
     return 0;
   }
-  if (cmt.format == ArchiveFormat::Rar5) {
+  if (cmt.format == ArchiveFormat::Rar5 && data.size() == size) {
     while (!data.empty() && data.back() == 0) data.pop_back();  // writers add a NUL
   }
+  comment_.cut = data.size() > kCommentLimit;
+  if (comment_.cut) data.resize(kCommentLimit);
   comment_.state = 1;
   comment_.text.assign(data.begin(), data.end());
   return 0;
 }
 
 int VolumeSet::SkipBytes(std::uint64_t size) {
-  if (!volume_.Skip(size)) return ERAR_EREAD;
-  return volume_.Tell() > volume_.size() ? ERAR_BAD_DATA : 0;
+  // Past the end of the volume is damaged data (an absurd size), whatever a seek there says.
+  const std::uint64_t here = volume_.Tell();
+  if (here > volume_.size() || size > volume_.size() - here) return ERAR_BAD_DATA;
+  return volume_.Skip(size) ? 0 : ERAR_EREAD;
 }
 
 int VolumeSet::AdvanceVolume(bool required) {

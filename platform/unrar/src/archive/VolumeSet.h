@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/Block.h"
 #include "archive/VolumeFile.h"
@@ -23,6 +24,7 @@ struct ArchiveComment {
   bool present = false;
   int state = 0;     // 1 read whole, or an ERAR code saying why it could not be read
   std::string text;  // RAR 5: UTF-8; RAR 4: the stored bytes
+  bool cut = false;  // text holds only the start of a longer comment
 };
 
 class VolumeSet {
@@ -71,6 +73,10 @@ class VolumeSet {
   int NextPart();
   int SkipBytes(std::uint64_t size);
   int ReadComment(const Block& block);
+  // Reads `size` bytes of comment data, keeping the first `keep` in `kept`, with the CRC32 of
+  // all. 0, ERAR_BAD_DATA (the volume ends first) or ERAR_EREAD.
+  int ReadCommentData(std::uint64_t size, std::size_t keep, std::vector<std::uint8_t>& kept,
+                      std::uint32_t& crc);
   void ReadOldComment();
   ReadStatus ReadBlockSkippingOthers(Block& block);
 

@@ -205,11 +205,18 @@ int PlaceSymlink(int folder, const std::string& name, const std::string& target)
 }
 
 int PlaceHardLink(int targetFolder, const std::string& targetName, int folder,
-                  const std::string& name) {
+                  const std::string& name,
+                  const std::function<bool(int folder, const std::string& linked)>& accept) {
+  // Without AT_SYMLINK_FOLLOW a symbolic link gets the new name itself.
   const std::string temp = WithFreeTemporaryName([&](const std::string& candidate) {
     return ::linkat(targetFolder, targetName.c_str(), folder, candidate.c_str(), 0) == 0;
   });
   if (temp.empty()) return ERAR_ECREATE;
+  // Judged on the new name itself, so that a source swapped after any earlier look counts.
+  if (!accept(folder, temp)) {
+    ::unlinkat(folder, temp.c_str(), 0);
+    return ERAR_ECREATE;
+  }
   return RenameIntoPlace(folder, temp, name);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@ class Destination {
   // `create`; -1 with errno when a step is missing, is not a folder or is a link. The
   // descriptor stays owned by the Destination and is valid until the next call.
   int OpenFolder(const std::vector<std::string>& folders, bool create);
+  // The destination folder's descriptor, -1 before a successful Select.
+  int root() const { return root_; }
 
  private:
   void CloseCached();
@@ -71,7 +74,10 @@ class PendingFile {
 // A symbolic or hard link created under a temporary name and renamed over `name`.
 // 0 or ERAR_ECREATE.
 int PlaceSymlink(int folder, const std::string& name, const std::string& target);
+// A hard link is renamed into place only when `accept(folder, temporaryName)` says that what
+// it links to may have a name there; it is removed otherwise.
 int PlaceHardLink(int targetFolder, const std::string& targetName, int folder,
-                  const std::string& name);
+                  const std::string& name,
+                  const std::function<bool(int folder, const std::string& linked)>& accept);
 
 }  // namespace unrar

@@ -37,7 +37,10 @@ std::optional<std::vector<std::string>> EntryPathComponents(std::string_view nam
     }
     components.push_back(std::move(part));
   }
-  if (components.empty()) return std::nullopt;
+  if (components.empty() || components.size() > kMaxEntryDepth) return std::nullopt;
+  std::size_t length = components.size() - 1;  // the separators
+  for (const auto& component : components) length += component.size();
+  if (length > kMaxEntryPathLength) return std::nullopt;
   return components;
 }
 

@@ -9,8 +9,14 @@
 
 namespace unrar {
 
+// Longer or deeper names are refused: the system's path limit, and a depth no real tree needs
+// (a tree far deeper takes minutes to create and to remove).
+inline constexpr std::size_t kMaxEntryPathLength = 4096;
+inline constexpr std::size_t kMaxEntryDepth = 1024;
+
 // The folders and final name of `name` below the destination, with "." dropped and ".."
-// taken back lexically; nothing when the name is absolute, empty or climbs out.
+// taken back lexically; nothing when the name is absolute, empty, climbs out, or is longer
+// than kMaxEntryPathLength bytes or deeper than kMaxEntryDepth levels once resolved.
 std::optional<std::vector<std::string>> EntryPathComponents(std::string_view name);
 
 // Whether a symbolic link in the folder `linkDepth` levels below the destination, pointing at

@@ -11,6 +11,7 @@
 #include "crypto/EntryDecryption.h"
 #include "decode/DecoderChoice.h"
 #include "extract/EntryPath.h"
+#include "extract/LinkCheck.h"
 
 namespace unrar {
 
@@ -185,7 +186,8 @@ int Extractor::ExtractFile(int folder, const std::string& leaf) {
   return file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
 }
 
-int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t depth) {
+int Extractor::ExtractSymlink(int folder, const std::vector<std::string>& folders,
+                              const std::string& leaf) {
   const Entry& entry = volumes_.entry();
   std::string target = entry.linkTarget;
   if (entry.IsRar4Symlink()) {
@@ -197,7 +199,7 @@ int Extractor::ExtractSymlink(int folder, const std::string& leaf, std::size_t d
     target.assign(data.begin(), data.end());
   }
   if (!entry.unixHost) std::replace(target.begin(), target.end(), '\\', '/');
-  if (!LinkTargetStaysInside(target, depth)) return Refuse(ERAR_ECREATE);
+  if (!LinkStaysInside(destination_.root(), folders, target)) return Refuse(ERAR_ECREATE);
   if (const int code = volumes_.SkipData()) return code;
   return PlaceSymlink(folder, leaf, target);
 }
@@ -214,13 +216,20 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
   int code = ERAR_ECREATE;
   const int folder = destination_.OpenFolder(folders, true);
   if (folder >= 0 && entry.link == LinkKind::HardLink) {
-    code = PlaceHardLink(sourceFolder, source->back(), folder, leaf);
+    // A second name for a symbolic link is a symbolic link there: it has to stay inside too.
+    code = PlaceHardLink(sourceFolder, source->back(), folder, leaf,
+                         [&](int linkFolder, const std::string& linked) {
+                           return HardLinkMayStay(destination_.root(), folders, linkFolder, linked);
+                         });
   } else if (folder >= 0) {
-    // A file copy reproduces an earlier entry's data from the file extracted for it.
-    const int in =
-        ::openat(sourceFolder, source->back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A file copy reproduces an earlier entry's data from the file extracted for it: a
+    // regular file, never what a link points at, never a FIFO that would block the read.
+    const int in = ::openat(sourceFolder, source->back().c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    const bool regular = in >= 0 && ::fstat(in, &status) == 0 && S_ISREG(status.st_mode);
     PendingFile file;
-    if (in >= 0 && file.Create(folder, CreationMode(entry))) {
+    if (regular && file.Create(folder, CreationMode(entry))) {
       code = 0;
       for (ssize_t n; code == 0 && (n = ::read(in, copyBuffer_.get(), kCopyBufferSize)) != 0;) {
         if (n < 0)
@@ -261,16 +270,35 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
     return volumes_.SkipData();
   }
 
+  // Different stored names that come out as one name here (an 8-bit name beside the same
+  // name in UTF-8): the later one is refused rather than replacing the earlier. The same
+  // stored name again replaces it, as archivers do.
+  std::string placed;
+  if (destName.empty()) {
+    placed = destPath + '\0';
+    for (const auto& component : components) (placed += '/') += component;
+    const auto earlier = placedNames_.find(placed);
+    if (earlier != placedNames_.end() && earlier->second != entry.storedName) {
+      return Refuse(ERAR_ECREATE);
+    }
+  }
   const std::string leaf = components.back();
   components.pop_back();
+  const int code = ExtractNonFolder(components, leaf);
+  if (code == 0 && !placed.empty()) placedNames_[placed] = entry.storedName;
+  return code;
+}
+
+int Extractor::ExtractNonFolder(const std::vector<std::string>& folders, const std::string& leaf) {
+  const Entry& entry = volumes_.entry();
   if (entry.unsupportedLink) return Refuse(ERAR_ECREATE);
   if (entry.link == LinkKind::HardLink || entry.link == LinkKind::FileCopy) {
-    return ExtractCopyOrHardLink(components, leaf);
+    return ExtractCopyOrHardLink(folders, leaf);
   }
-  const int folder = destination_.OpenFolder(components, true);
+  const int folder = destination_.OpenFolder(folders, true);
   if (folder < 0) return Refuse(ERAR_ECREATE);
   if (entry.link == LinkKind::Symlink || entry.IsRar4Symlink()) {
-    return ExtractSymlink(folder, leaf, components.size());
+    return ExtractSymlink(folder, folders, leaf);
   }
   return ExtractFile(folder, leaf);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "archive/VolumeSet.h"
 #include "decode/Decoder.h"
@@ -40,7 +41,8 @@ class Extractor {
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
-  int ExtractSymlink(int folder, const std::string& leaf, std::size_t depth);
+  int ExtractSymlink(int folder, const std::vector<std::string>& folders, const std::string& leaf);
+  int ExtractNonFolder(const std::vector<std::string>& folders, const std::string& leaf);
   int ExtractCopyOrHardLink(const std::vector<std::string>& folders, const std::string& leaf);
 
   VolumeSet& volumes_;
@@ -53,6 +55,9 @@ class Extractor {
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
   // The key of the keyed checksums of the encrypted file decoded last.
   std::optional<std::array<std::uint8_t, 32>> checksumKey_;
+  // Each output name placed by this archive (destination, NUL, path), with the stored name
+  // of the entry that placed it.
+  std::unordered_map<std::string, std::string> placedNames_;
 };
 
 }  // namespace unrar

@@ -58,14 +58,17 @@ constexpr int UnitsToIndex(std::uint32_t units) { return kTables.unitsToIndex[un
 
 bool PpmdModel::Start(std::uint32_t memorySize, int maxOrder) {
   started_ = false;
-  if (!memory_ || size_ != memorySize) {
+  // The memory is kept for later models of the same size or smaller: allocating a large arena
+  // again for each block of a stream would cost more than decoding a small one.
+  if (!memory_ || capacity_ < memorySize) {
     memory_.reset();
-    size_ = 0;
+    capacity_ = 0;
     // One unit behind the arena takes the sentinel of GlueFreeBlocks.
     memory_.reset(static_cast<std::uint8_t*>(std::calloc(kArenaStart + memorySize + kUnitSize, 1)));
     if (!memory_) return false;
-    size_ = memorySize;
+    capacity_ = memorySize;
   }
+  size_ = memorySize;
   maxOrder_ = static_cast<std::uint32_t>(maxOrder);
   Restart();
   dummySee_ = See{0, kPeriodBits, 64};

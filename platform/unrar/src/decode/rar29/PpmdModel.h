@@ -91,7 +91,8 @@ class PpmdModel {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   std::unique_ptr<std::uint8_t[], FreeDeleter> memory_;
-  std::uint32_t size_ = 0;
+  std::uint32_t size_ = 0;      // of the current model's arena
+  std::uint32_t capacity_ = 0;  // of the memory held
   bool started_ = false;
 
   Ref text_ = 0;

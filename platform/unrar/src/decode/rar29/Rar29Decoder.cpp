@@ -44,7 +44,7 @@ struct Rar29Decoder::State {
   std::uint64_t fileStart = 0;
   std::uint64_t fileEnd = 0;
 
-  DecodeResult Start(std::uint32_t dictionarySize, bool solid);
+  DecodeResult Start(std::uint32_t dictionarySize, std::uint64_t unpackedSize, bool solid);
   DecodeResult DecodeFile(BitReader& bits);
   DecodeResult ReadBlockHeader(BitReader& bits);
   std::uint64_t MaxAhead() const {
@@ -63,7 +63,7 @@ Rar29Decoder::~Rar29Decoder() = default;
 DecodeResult Rar29Decoder::Decode(PackedSource& in, UnpackedSink& out, std::uint64_t unpackedSize,
                                   std::uint32_t dictionarySize, bool solid) {
   State& s = *state_;
-  DecodeResult result = s.Start(dictionarySize, solid);
+  DecodeResult result = s.Start(dictionarySize, unpackedSize, solid);
   if (result != DecodeResult::Ok) return result;
 
   BitReader bits(in);
@@ -85,10 +85,18 @@ DecodeResult Rar29Decoder::Decode(PackedSource& in, UnpackedSink& out, std::uint
   return result;
 }
 
-DecodeResult Rar29Decoder::State::Start(std::uint32_t dictionarySize, bool solid) {
-  const std::uint32_t windowSize = std::max(std::min(dictionarySize, kMaxDictionary), kMinWindow);
+DecodeResult Rar29Decoder::State::Start(std::uint32_t dictionarySize, std::uint64_t unpackedSize,
+                                        bool solid) {
+  const bool continues = solid && started;
+  // No match reaches further back than the stream's first byte, so a stream shorter than the
+  // dictionary needs no more window than its own length; a solid file counts the files before
+  // it, whose history it may use.
+  const std::uint64_t streamSize = unpackedSize + (continues ? window.Position() : 0);
+  const std::uint32_t dictionary = std::min(dictionarySize, kMaxDictionary);
+  const std::uint32_t windowSize = std::max(
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(dictionary, streamSize)), kMinWindow);
   // A solid file with nothing before it (only stored files came first) starts the stream.
-  if (solid && started) {
+  if (continues) {
     if (broken) return DecodeResult::BadData;
     if (window.Grow(windowSize)) return DecodeResult::Ok;
     broken = true;

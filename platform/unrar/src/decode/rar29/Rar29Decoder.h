@@ -6,8 +6,9 @@
 // Left out: filter programs that are none of the standard ones, such as the Itanium filter or
 // custom VM code: a file that uses one fails with Unsupported. Decryption is the caller's.
 //
-// Memory: the window (the dictionary size, at least 256 KB so that a filtered block fits,
-// at most 4 MB), a PPMd block's declared model size, and well under 1 MB besides.
+// Memory: the window (the dictionary size, but no more than the stream's unpacked length
+// rounded up to a power of two, at least 256 KB so that a filtered block fits, at most 4 MB),
+// a PPMd block's declared model size, and well under 1 MB besides.
 #pragma once
 
 #include <cstdint>

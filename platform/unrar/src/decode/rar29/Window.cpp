@@ -7,39 +7,40 @@
 namespace unrar::rar4 {
 
 bool Window::Reset(std::uint32_t size) {
-  const std::size_t wanted = std::bit_ceil(size);
-  try {
-    if (buffer_.size() != wanted) {
-      buffer_.clear();
-      buffer_.shrink_to_fit();
-      buffer_.resize(wanted);
-    } else {
-      std::memset(buffer_.data(), 0, buffer_.size());
-    }
-  } catch (const std::bad_alloc&) {
-    buffer_.clear();
-    return false;
+  const std::uint32_t wanted = std::bit_ceil(size);
+  if (wanted != size_) {
+    buffer_.reset();
+    size_ = 0;
+    buffer_.reset(new (std::nothrow) std::uint8_t[wanted]);
+    if (!buffer_) return false;
+    size_ = wanted;
   }
   mask_ = wanted - 1;
   position_ = 0;
+  unwrittenCleared_ = false;
   return true;
 }
 
 bool Window::Grow(std::uint32_t size) {
-  const std::size_t wanted = std::bit_ceil(size);
-  if (wanted <= buffer_.size()) return true;
-  try {
-    std::vector<std::uint8_t> grown(wanted);
-    for (std::uint64_t back = std::min<std::uint64_t>(position_, buffer_.size()); back != 0;
-         --back) {
-      grown[(position_ - back) & (wanted - 1)] = buffer_[(position_ - back) & mask_];
-    }
-    buffer_.swap(grown);
-  } catch (const std::bad_alloc&) {
-    return false;
+  const std::uint32_t wanted = std::bit_ceil(size);
+  if (wanted <= size_) return true;
+  // Zeroed, so that the bytes no history fills are defined.
+  std::unique_ptr<std::uint8_t[]> grown(new (std::nothrow) std::uint8_t[wanted]());
+  if (!grown) return false;
+  for (std::uint64_t back = std::min<std::uint64_t>(position_, size_); back != 0; --back) {
+    grown[(position_ - back) & (wanted - 1)] = buffer_[(position_ - back) & mask_];
   }
+  buffer_.swap(grown);
+  size_ = wanted;
   mask_ = wanted - 1;
+  unwrittenCleared_ = true;
   return true;
+}
+
+void Window::ClearUnwritten() {
+  // Before the buffer has been filled once, the bytes from the position on were never written.
+  if (position_ < size_) std::memset(&buffer_[position_], 0, size_ - position_);
+  unwrittenCleared_ = true;
 }
 
 }  // namespace unrar::rar4

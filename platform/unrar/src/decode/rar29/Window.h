@@ -1,11 +1,14 @@
 // The LZ history: a flat byte buffer whose size is a power of two, addressed by a 64-bit count
 // of all bytes ever written and a mask. Matches are copied in place; the buffer keeps the
 // unfiltered bytes, as later matches refer to them.
+//
+// A fresh buffer is not cleared: only a match that reaches back before the stream's first byte
+// (damaged data) reads bytes not yet written, and those are cleared to zero when it does.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace unrar::rar4 {
 
@@ -17,7 +20,7 @@ class Window {
   // Grows the window to at least `size` bytes, keeping its history.
   bool Grow(std::uint32_t size);
 
-  std::uint32_t Size() const { return static_cast<std::uint32_t>(buffer_.size()); }
+  std::uint32_t Size() const { return size_; }
   std::uint64_t Position() const { return position_; }
   const std::uint8_t* At(std::uint64_t position) const { return &buffer_[position & mask_]; }
 
@@ -25,11 +28,13 @@ class Window {
 
   // Copies `length` bytes from `distance` back (distance >= 1); the ranges may overlap.
   void CopyMatch(std::uint32_t distance, std::uint32_t length) {
+    if (distance > position_ && !unwrittenCleared_) [[unlikely]]
+      ClearUnwritten();
     const std::size_t to = position_ & mask_;
     const std::size_t from = (position_ - distance) & mask_;
     position_ += length;
-    std::uint8_t* data = buffer_.data();
-    if (from + length <= buffer_.size() && to + length <= buffer_.size()) {
+    std::uint8_t* data = buffer_.get();
+    if (from + length <= size_ && to + length <= size_) {
       std::uint8_t* out = data + to;
       const std::uint8_t* in = data + from;
       if (distance >= 8) {
@@ -46,9 +51,13 @@ class Window {
   }
 
  private:
-  std::vector<std::uint8_t> buffer_;
+  void ClearUnwritten();
+
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint32_t size_ = 0;
   std::size_t mask_ = 0;
   std::uint64_t position_ = 0;
+  bool unwrittenCleared_ = false;  // every byte of the buffer holds a defined value
 };
 
 }  // namespace unrar::rar4
