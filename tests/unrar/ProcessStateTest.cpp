@@ -4,14 +4,20 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "ArchiveBuilder.h"
 #include "archive/VolumeSet.h"
@@ -135,6 +141,42 @@ TEST(ProcessStateTest, ANewFileIsNamedOnceWholeUnderItsFinalNameOnly) {
     EXPECT_EQ(names[1], "new.txt");
   }
   EXPECT_EQ(ReadFile(dir / "out/new.txt"), data);
+}
+
+// Makes this process's file systems refuse unnamed files, as some do (openat with O_TMPFILE
+// fails with EOPNOTSUPP); true when the filter is in place.
+bool RefuseUnnamedFiles() {
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(ProcessStateTest, WhereUnnamedFilesAreRefusedFilesAreWrittenUnderATemporaryName) {
+  TempDir dir;
+  Write(dir / "a.rar", {FileItem("one.txt", "1"), FileItem("two.txt", "2")}, {});
+  // What the process may do is learnt by its first file, here before the file system refuses.
+  ASSERT_EQ(RunArchive(dir / "a.rar", dir / "first").files.at(0).code, 0);
+  fs::create_directories(dir / "out");
+  WriteFile(dir / "out/two.txt", "old");
+  EXPECT_TRUE(InChild([&] {
+    if (!RefuseUnnamedFiles()) return false;
+    ArchiveRun run;
+    const auto names =
+        NamesAppearing(dir / "out", [&] { run = RunArchive(dir / "a.rar", dir / "out"); });
+    return run.files.size() == 2 && run.files[0].code == 0 && run.files[1].code == 0 &&
+           names.size() == 4 && IsTemporaryNameOf(names[0], ::getpid()) && names[1] == "one.txt" &&
+           IsTemporaryNameOf(names[2], ::getpid()) && names[3] == "two.txt" &&
+           ReadFile(dir / "out/one.txt") == "1" && ReadFile(dir / "out/two.txt") == "2" &&
+           ListTree(dir / "out") == std::vector<std::string>{"one.txt", "two.txt"};
+  }));
 }
 
 TEST(ProcessStateTest, AForkedChildNamesItsTemporaryFilesAfterItself) {
