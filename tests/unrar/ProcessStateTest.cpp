@@ -1,12 +1,23 @@
 // What the library keeps per process instead of asking for it again at every file: its
-// process id (for temporary names), the umask, and libarchive, loaded only when needed.
+// process id (for temporary names), the umask, whether it may name unnamed files, and
+// libarchive, loaded only when needed.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "ArchiveBuilder.h"
 #include "archive/EntrySource.h"
@@ -47,35 +58,141 @@ TEST(ProcessStateTest, ModesAreRestoredExactlyUnderAnyUmask) {
   }));
 }
 
-// The data callback runs while the file is being written under its temporary name.
-std::vector<std::string> namesSeen;
-fs::path watchedFolder;
-int ListFolder(unsigned char*, int) {
-  for (const auto& item : fs::directory_iterator(watchedFolder)) {
-    namesSeen.push_back(item.path().filename().string());
+// The names that appear in `folder` (created there or renamed into it) while `run` runs, in
+// order.
+std::vector<std::string> NamesAppearing(const fs::path& folder, const std::function<void()>& run) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+    ADD_FAILURE() << "inotify: " << std::strerror(errno);
   }
+  run();
+  std::vector<std::string> names;
+  alignas(inotify_event) char events[64 * 1024];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0) names.emplace_back(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  return names;
+}
+
+// Whether this process may name an unnamed file through its descriptor (a privilege, or a
+// kernel that allows it any user).
+bool MayNameUnnamedFiles(const fs::path& folder) {
+  const int file = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (file < 0) return false;
+  const fs::path probe = folder / "probe";
+  const bool named = ::linkat(file, "", AT_FDCWD, probe.c_str(), AT_EMPTY_PATH) == 0;
+  ::close(file);
+  fs::remove(probe);
+  return named;
+}
+
+bool IsTemporaryNameOf(const std::string& name, pid_t process) {
+  return name.rfind(".unrar-" + std::to_string(process) + "-", 0) == 0;
+}
+
+// The data callback runs while the file is being written.
+fs::path watchedFile;
+bool finalNameSeen = false;
+int LookForFinalName(unsigned char*, int) {
+  finalNameSeen = finalNameSeen || fs::exists(fs::symlink_status(watchedFile));
   return 1;
+}
+
+// Extracts the archive's first file into `folder`, looking for `name` there while it is
+// written; RARProcessFile's result.
+int ExtractWatching(const fs::path& archive, const fs::path& folder, const std::string& name) {
+  watchedFile = folder / name;
+  finalNameSeen = false;
+  std::string archiveName = archive.string();
+  std::string out = folder.string();
+  RAROpenArchiveData open{};
+  open.ArcName = archiveName.data();
+  open.OpenMode = RAR_OM_EXTRACT;
+  RARHANDLE handle = RAROpenArchive(&open);
+  RARHeaderData header{};
+  if (handle == nullptr || RARReadHeader(handle, &header) != 0) return -1;
+  RARSetProcessDataProc(handle, LookForFinalName);
+  const int code = RARProcessFile(handle, RAR_EXTRACT, out.data(), nullptr);
+  RARCloseArchive(handle);
+  return code;
+}
+
+TEST(ProcessStateTest, ANewFileIsNamedOnceWholeUnderItsFinalNameOnly) {
+  TempDir dir;
+  const std::string data(100'000, 'n');
+  Write(dir / "a.rar", {FileItem("new.txt", data)}, {});
+  // The first file of a process may take a temporary name once, to learn what it may do.
+  ASSERT_EQ(RunArchive(dir / "a.rar", dir / "first").files.at(0).code, 0);
+  fs::create_directories(dir / "out");
+  const bool unnamed = MayNameUnnamedFiles(dir / "out");
+  const auto names = NamesAppearing(
+      dir / "out", [&] { EXPECT_EQ(ExtractWatching(dir / "a.rar", dir / "out", "new.txt"), 0); });
+  EXPECT_FALSE(finalNameSeen);
+  if (unnamed) {
+    // Written without a name, so a crash leaves no temporary file either.
+    EXPECT_EQ(names, std::vector<std::string>{"new.txt"});
+  } else {
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(IsTemporaryNameOf(names[0], ::getpid())) << names[0];
+    EXPECT_EQ(names[1], "new.txt");
+  }
+  EXPECT_EQ(ReadFile(dir / "out/new.txt"), data);
+}
+
+// Makes this process's file systems refuse unnamed files, as some do (openat with O_TMPFILE
+// fails with EOPNOTSUPP); true when the filter is in place.
+bool RefuseUnnamedFiles() {
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(ProcessStateTest, WhereUnnamedFilesAreRefusedFilesAreWrittenUnderATemporaryName) {
+  TempDir dir;
+  Write(dir / "a.rar", {FileItem("one.txt", "1"), FileItem("two.txt", "2")}, {});
+  // What the process may do is learnt by its first file, here before the file system refuses.
+  ASSERT_EQ(RunArchive(dir / "a.rar", dir / "first").files.at(0).code, 0);
+  fs::create_directories(dir / "out");
+  WriteFile(dir / "out/two.txt", "old");
+  EXPECT_TRUE(InChild([&] {
+    if (!RefuseUnnamedFiles()) return false;
+    ArchiveRun run;
+    const auto names =
+        NamesAppearing(dir / "out", [&] { run = RunArchive(dir / "a.rar", dir / "out"); });
+    return run.files.size() == 2 && run.files[0].code == 0 && run.files[1].code == 0 &&
+           names.size() == 4 && IsTemporaryNameOf(names[0], ::getpid()) && names[1] == "one.txt" &&
+           IsTemporaryNameOf(names[2], ::getpid()) && names[3] == "two.txt" &&
+           ReadFile(dir / "out/one.txt") == "1" && ReadFile(dir / "out/two.txt") == "2" &&
+           ListTree(dir / "out") == std::vector<std::string>{"one.txt", "two.txt"};
+  }));
 }
 
 TEST(ProcessStateTest, AForkedChildNamesItsTemporaryFilesAfterItself) {
   TempDir dir;
   Write(dir / "a.rar", {FileItem("one.txt", "1")}, {});
   ASSERT_EQ(RunArchive(dir / "a.rar", dir / "parent").files.at(0).code, 0);  // pid now known
+  // Replacing an existing file takes a temporary name however the file was written.
+  fs::create_directories(dir / "child");
+  WriteFile(dir / "child/one.txt", "old");
   EXPECT_TRUE(InChild([&] {
-    watchedFolder = dir / "child";
-    std::string archive = (dir / "a.rar").string();
-    std::string out = watchedFolder.string();
-    RAROpenArchiveData open{};
-    open.ArcName = archive.data();
-    open.OpenMode = RAR_OM_EXTRACT;
-    RARHANDLE handle = RAROpenArchive(&open);
-    RARHeaderData header{};
-    if (handle == nullptr || RARReadHeader(handle, &header) != 0) return false;
-    RARSetProcessDataProc(handle, ListFolder);
-    const int code = RARProcessFile(handle, RAR_EXTRACT, out.data(), nullptr);
-    RARCloseArchive(handle);
-    const std::string prefix = ".unrar-" + std::to_string(::getpid()) + "-";
-    return code == 0 && namesSeen.size() == 1 && namesSeen[0].rfind(prefix, 0) == 0;
+    int code = -1;
+    const auto names = NamesAppearing(
+        dir / "child", [&] { code = RunArchive(dir / "a.rar", dir / "child").files.at(0).code; });
+    return code == 0 && names.size() == 2 && IsTemporaryNameOf(names[0], ::getpid()) &&
+           names[1] == "one.txt" && ReadFile(dir / "child/one.txt") == "1";
   }));
 }
 

@@ -36,9 +36,13 @@
  * success); RAROpenArchive reports its code in the record's OpenResult. No function prints,
  * aborts or throws. A damaged or truncated volume, a missing volume and a read error are
  * lasting: every later RARReadHeader of the handle reports the same code. A file that fails
- * leaves nothing behind: it is written under a temporary name in its folder and renamed over
- * its final name only when it is whole and its checksum is right; an existing file of that
- * name stays as it was until then.
+ * leaves nothing behind: it gets its final name only when it is whole and its checksum is
+ * right, and an existing file of that name stays as it was until then. Where the file system
+ * has unnamed files and the process may link one by its descriptor (with CAP_DAC_READ_SEARCH,
+ * or as any user from Linux 6.10 on), a file is written without a name and then linked under
+ * its final name, so not even a crash leaves a temporary file; otherwise, and where the name
+ * exists already, it is written (or linked) under a temporary name in its folder and renamed
+ * over its final name.
  *
  * Safety: names are resolved inside the destination, with '\' and '/' both taken as
  * separators; a name that is absolute or climbs out with "..", or that is longer than 4096

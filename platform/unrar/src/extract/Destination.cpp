@@ -73,6 +73,32 @@ int RenameIntoPlace(int folder, const std::string& temp, const std::string& name
   return ERAR_ECREATE;
 }
 
+constexpr int kUnnamedFlags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+
+// Whether this process may give an unnamed file a name through its descriptor alone
+// (linkat with AT_EMPTY_PATH): always with CAP_DAC_READ_SEARCH, for any user on newer
+// kernels. Asked once, with an empty unnamed file linked under a temporary name and removed
+// again. Without it files are written under a temporary name: the other way to name an
+// unnamed file, through /proc/self/fd, costs more than the rename it saves.
+bool CanNameUnnamedFiles(int folder) {
+  static std::atomic<int> known{-1};
+  if (known >= 0) return known == 1;
+  const int probe = ::openat(folder, ".", kUnnamedFlags, 0600);
+  if (probe < 0) return false;  // this file system has none; another one may
+  const std::string temp = WithFreeTemporaryName([&](const std::string& name) {
+    return ::linkat(probe, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+  });
+  const int refused = errno;
+  ::close(probe);
+  if (!temp.empty()) {
+    ::unlinkat(folder, temp.c_str(), 0);
+    known = 1;
+  } else if (refused == ENOENT || refused == EPERM) {
+    known = 0;
+  }
+  return !temp.empty();
+}
+
 }  // namespace
 
 Destination::~Destination() {
@@ -143,6 +169,10 @@ PendingFile::~PendingFile() { Discard(); }
 
 bool PendingFile::Create(int folder, unsigned mode) {
   folder_ = folder;
+  if (CanNameUnnamedFiles(folder)) {
+    fd_ = ::openat(folder, ".", kUnnamedFlags, mode);
+    if (fd_ >= 0) return true;
+  }
   tempName_ = WithFreeTemporaryName([&](const std::string& name) {
     fd_ =
         ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -177,16 +207,30 @@ int PendingFile::Commit(const std::string& name, std::optional<unsigned> mode,
                                 static_cast<long>(*mtimeNs % 1'000'000'000)}};
     ::futimens(fd_, times);
   }
+  const bool unnamed = tempName_.empty();
+  int code = unnamed ? NameUnnamed(name) : 0;
   const int closed = ::close(fd_);
   const int closeError = errno;
   fd_ = -1;
-  if (closed != 0) {
+  if (code == 0 && closed != 0) {
+    // Local file systems report nothing here; one that does had the file placed already.
+    if (unnamed) ::unlinkat(folder_, name.c_str(), 0);
     Discard();
     return closeError == ENOSPC || closeError == EDQUOT ? ERAR_EWRITE : ERAR_ECLOSE;
   }
-  const int code = RenameIntoPlace(folder_, tempName_, name);
+  if (code == 0 && !unnamed) code = RenameIntoPlace(folder_, tempName_, name);
   tempName_.clear();
   return code;
+}
+
+int PendingFile::NameUnnamed(const std::string& name) {
+  if (::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != EEXIST) return ERAR_ECREATE;
+  // An existing file is replaced in one step, by a temporary name renamed over it.
+  const std::string temp = WithFreeTemporaryName([&](const std::string& candidate) {
+    return ::linkat(fd_, "", folder_, candidate.c_str(), AT_EMPTY_PATH) == 0;
+  });
+  return temp.empty() ? ERAR_ECREATE : RenameIntoPlace(folder_, temp, name);
 }
 
 void PendingFile::Discard() {

@@ -1,6 +1,7 @@
 // The destination folder as the writer sees it: folders are opened one step at a time
 // without following symbolic links, so no entry is ever written through a link, and files
-// are created under a temporary name and renamed into place only when whole.
+// get their final name only when whole: unnamed until then where the process can name an
+// unnamed file, else under a temporary name renamed into place.
 #pragma once
 
 #include <sys/types.h>
@@ -46,7 +47,7 @@ class Destination {
   int cached_ = -1;
 };
 
-// A file being written under a temporary name in its folder.
+// A file being written in its folder, without a name or under a temporary one.
 class PendingFile {
  public:
   PendingFile() = default;
@@ -54,18 +55,23 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Creates the temporary file in `folder` with `mode` (under the umask). False with errno.
+  // Creates the file in `folder` with `mode` (under the umask): unnamed where the file system
+  // and the process allow it, else under a temporary name. False with errno.
   bool Create(int folder, unsigned mode);
   // Writes the whole block; false with errno (ENOSPC, EFBIG, EIO ...).
   bool Write(const std::uint8_t* data, std::size_t size);
   // Sets the permission bits (when given: those the umask took at creation) and the
-  // modification time (when given), closes the file and renames it over `name`. Returns 0,
-  // or the ERAR code of the step that failed (the file is then removed).
+  // modification time (when given) and gives the file its name: an unnamed file is linked
+  // as `name` when that is free, else (and a named one always) renamed over `name` from a
+  // temporary name. Returns 0, or the ERAR code of the step that failed (the file is then
+  // removed).
   int Commit(const std::string& name, std::optional<unsigned> mode,
              std::optional<std::int64_t> mtimeNs);
   void Discard();
 
  private:
+  int NameUnnamed(const std::string& name);
+
   int folder_ = -1;
   int fd_ = -1;
   std::string tempName_;
