@@ -31,6 +31,8 @@ TEST(SoundLibrariesTest, TheInstalledLibrariesGiveEveryCall) {
   ASSERT_TRUE(calls.HasOpenmpt()) << calls.openmptError;
   EXPECT_EQ(Found(calls.sdl), All(8, true));
   EXPECT_EQ(Found(calls.openmpt), All(6, true));
+  ASSERT_TRUE(calls.HasAlsa()) << calls.alsaError;
+  EXPECT_NE(calls.alsa.setErrorHandler, nullptr);
 }
 
 TEST(SoundLibrariesTest, AMissingOrWrongLibraryLeavesItsTableEmptyAndTheOtherWhole) {

@@ -1,7 +1,5 @@
 #include "AudioOutput.h"
 
-#include <alsa/asoundlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,7 +25,10 @@ void DiscardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-void SilenceAlsaMessages() { snd_lib_error_set_handler(&DiscardAlsaMessage); }
+void SilenceAlsaMessages(const AlsaCalls& alsa) {
+  // Without ALSA there are no messages of it to silence: SDL cannot use it either.
+  if (alsa.setErrorHandler != nullptr) alsa.setErrorHandler(&DiscardAlsaMessage);
+}
 
 bool AudioOutput::OpenDevice(Mixer& mixer) {
   SDL_AudioSpec wanted{};
@@ -49,10 +50,10 @@ bool AudioOutput::OpenDevice(Mixer& mixer) {
 }
 
 bool AudioOutput::Open(Mixer& mixer) {
-  SilenceAlsaMessages();
+  const SoundCalls& sound = Sound();
+  SilenceAlsaMessages(sound.alsa);
   // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts. The
   // library's warm-up has begun that already. Without SDL there is no sound output at all.
-  const SoundCalls& sound = Sound();
   sdlAudio_ = TakeWarmAudioDriver() || (sound.HasSdl() && sound.sdl.audioInit(nullptr) == 0);
   if (sdlAudio_ && OpenDevice(mixer)) return true;
   const char* named = std::getenv("SDL_AUDIODRIVER");

@@ -33,10 +33,14 @@ bool FindAll(void* library, OpenmptCalls& openmpt, std::string& error) {
          Find(library, "openmpt_module_set_position_order_row", openmpt.setPosition, error);
 }
 
+bool FindAll(void* library, AlsaCalls& alsa, std::string& error) {
+  return Find(library, "snd_lib_error_set_handler", alsa.setErrorHandler, error);
+}
+
 // Fills `calls` from the library `file`; leaves them null and sets `error` when it cannot.
 template <typename Calls>
 void OpenLibrary(const char* file, Calls& calls, std::string& error) {
-  void* library = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  void* library = ::dlopen(file, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     error = ::dlerror();
     return;
@@ -48,10 +52,11 @@ void OpenLibrary(const char* file, Calls& calls, std::string& error) {
 
 }  // namespace
 
-SoundCalls OpenSoundLibraries(const char* sdlFile, const char* openmptFile) {
+SoundCalls OpenSoundLibraries(const char* sdlFile, const char* openmptFile, const char* alsaFile) {
   SoundCalls calls;
   OpenLibrary(sdlFile, calls.sdl, calls.sdlError);
   OpenLibrary(openmptFile, calls.openmpt, calls.openmptError);
+  OpenLibrary(alsaFile, calls.alsa, calls.alsaError);
   return calls;
 }
 

@@ -57,7 +57,7 @@ struct WarmUp {
                  player = std::move(player)]() mutable {
       opened.set_value(OpenSoundLibraries());
       const SoundCalls& sound = libraries.get();
-      SilenceAlsaMessages();
+      SilenceAlsaMessages(sound.alsa);
       audio->set_value(sound.HasSdl() && sound.sdl.audioInit(nullptr) == 0);
       if (sound.HasOpenmpt()) {
         const auto xm = EmptyXm();
