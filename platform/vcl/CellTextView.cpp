@@ -14,12 +14,11 @@ namespace vcl {
 CellTextView::CellTextView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
-  UpdateGlyphFont();
 }
 
 void CellTextView::SetCellSize(QSize cell) {
   cell_ = cell.expandedTo(QSize(1, 1));
-  UpdateGlyphFont();
+  glyphFontStale_ = true;
   Relayout();
 }
 
@@ -91,7 +90,11 @@ void CellTextView::UpdateScrollRange() {
 }
 
 // The font draws a character centred in its cell, as large as the cell's height allows.
+// Finding that size loads a font engine for every size tried, so it waits for the first
+// paint: a view that is created hidden costs nothing here until it is shown.
 void CellTextView::UpdateGlyphFont() {
+  if (!glyphFontStale_) return;
+  glyphFontStale_ = false;
   glyphFont_ = font();
   int pixels = glyphFont_.pixelSize() > 0 ? glyphFont_.pixelSize() : QFontMetrics(font()).height();
   for (; pixels > 1; --pixels) {
@@ -104,6 +107,7 @@ void CellTextView::UpdateGlyphFont() {
 }
 
 void CellTextView::paintEvent(QPaintEvent* event) {
+  UpdateGlyphFont();
   QPainter painter(viewport());
   const QPalette& colours = palette();
   painter.fillRect(event->rect(), colours.color(QPalette::Base));
@@ -148,7 +152,7 @@ void CellTextView::resizeEvent(QResizeEvent* event) {
 void CellTextView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
-    UpdateGlyphFont();
+    glyphFontStale_ = true;
     viewport()->update();
   }
 }

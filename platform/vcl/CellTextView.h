@@ -72,8 +72,10 @@ class CellTextView : public QAbstractScrollArea {
   std::vector<Row> rows_;
   int layoutColumns_ = 0;
   QSize cell_{8, 12};
+  // Worked out from the font and the cell by UpdateGlyphFont while stale.
   QFont glyphFont_;
   int baseline_ = 0;
+  bool glyphFontStale_ = true;
   bool wordWrap_ = true;
   Position anchor_, caret_;
 };

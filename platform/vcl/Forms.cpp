@@ -14,9 +14,10 @@
 #include <filesystem>
 
 #include "Dialogs.h"
+#include "FontConfigWarmUp.h"
 #include "FormReader.h"
-#include "SessionBus.h"
 #include "ScaleFactor.h"
+#include "SessionBus.h"
 #include "SysUtils.h"
 #include "SystemText.h"
 #include "WindowFrame.h"
@@ -253,6 +254,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) {
+    BeginFontConfigWarmUp();
     SkipSessionBusAutolaunch();
     UseWholeScaleFactors();
     qtApplication_ = std::make_unique<QApplication>(argc, argv);

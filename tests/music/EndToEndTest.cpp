@@ -22,6 +22,7 @@ using Environment = std::map<std::string, std::string>;
 using Window = unsigned long;
 
 const std::filesystem::path kDoubleDirectory = MIDAS_DOUBLE_DIR;
+const std::filesystem::path kNotASoundLibrary = NOT_A_SOUND_LIBRARY;
 constexpr auto kTimeout = 10s;
 
 // Where the links and the Install button lie in the installer window.
@@ -149,6 +150,15 @@ class MusicEndToEnd : public EndToEndTest {
     ExpectScreenClear();
   }
 
+  // A folder for LD_LIBRARY_PATH in which `library` (SDL2's or libopenmpt's file name) is one
+  // that has none of its calls.
+  std::filesystem::path FolderBreaking(const std::string& library) {
+    const std::filesystem::path folder = dir_.path() / ("without-" + library);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(kNotASoundLibrary, folder / library);
+    return folder;
+  }
+
   // Starts the install run: the Install link, then the Install button.
   void PressInstall(Window window) {
     ClickIn(window, kInstallLink.x, kInstallLink.y);
@@ -212,6 +222,39 @@ TEST_F(MusicEndToEnd, ABrokenModuleShowsItsFaultAndEndsTheProgram) {
     EXPECT_TRUE(SettledPixels(*box) == expected) << "the box does not read " << broken.message;
     CloseBoxAndExpectExitWithoutWindow(*run, *box);
   }
+}
+
+TEST_F(MusicEndToEnd, AMissingSoundLibraryFailsTheStartAsAFailingOutputOrPlayerDoes) {
+  WriteFile(release / "install.xm", SquareModule());
+  const struct {
+    const char* library;
+    const char* message;
+  } cases[] = {
+      {"libSDL2-2.0.so.0", "Unable to open the sound output"},
+      {"libopenmpt.so.0", "Not a valid module: the player cannot read it"},
+  };
+  for (const auto& missing : cases) {
+    SCOPED_TRACE(missing.library);
+    const std::string expected = BoxShowing(missing.message);
+    const auto run = StartReal({{"LD_LIBRARY_PATH", FolderBreaking(missing.library)}});
+    const auto box = ExpectWarningBoxWithoutInstallerWindow();
+    if (!box) continue;
+    ASSERT_FALSE(expected.empty()) << "no box of the double";
+    EXPECT_TRUE(SettledPixels(*box) == expected) << "the box does not read " << missing.message;
+    CloseBoxAndExpectExitWithoutWindow(*run, *box);
+  }
+}
+
+TEST_F(MusicEndToEnd, WithoutSdlAndNoDriverNamedTheMusicPlaysSilently) {
+  WriteFile(release / "install.xm", SquareModule());
+  const auto run =
+      StartReal({{"SDL_AUDIODRIVER", ""}, {"LD_LIBRARY_PATH", FolderBreaking("libSDL2-2.0.so.0")}});
+  const auto window = X11Session::WaitForWindow("Install", kTimeout);
+  ASSERT_TRUE(window) << "no installer window";
+  EXPECT_TRUE(X11Session::VisibleWindows("Warning").empty()) << "a warning box shows";
+  ClickIn(*window, kExitLink.x, kExitLink.y);
+  EXPECT_EQ(run->WaitForExit(kTimeout), std::optional<int>(0));
+  ExpectScreenClear();
 }
 
 TEST_F(MusicEndToEnd, AFailingStartStepShowsItsTextOnceAndTheWindowNever) {

@@ -7,7 +7,10 @@
  * play are mixed into one 16-bit stereo stream.
  * Leaves out: module formats other than XM 1.04, sound effects and streams, volume, panning
  * and position controls, and the mixing rate asked for in MIDASstartBackgroundPlay.
- * Stands on: libopenmpt (loading and rendering) and SDL2 (the audio device and its thread).
+ * Stands on: libopenmpt (loading and rendering) and SDL2 (the audio device and its thread),
+ * which it opens by itself on a thread of its own as soon as it is loaded. Without SDL2 there
+ * is no sound output (see below); without libopenmpt MIDASloadModule fails with
+ * MIDAS_ERR_MODULE_REJECTED once the file has passed the library's own checks.
  *
  * Error policy. Every call that can fail returns 0 (false, or the null handle) and records an
  * error code that MIDASgetLastError returns until the next failure; a successful call leaves

@@ -1,8 +1,5 @@
 #include "AudioOutput.h"
 
-#include <SDL2/SDL.h>
-#include <alsa/asoundlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,7 +25,10 @@ void DiscardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-void SilenceAlsaMessages() { snd_lib_error_set_handler(&DiscardAlsaMessage); }
+void SilenceAlsaMessages(const AlsaCalls& alsa) {
+  // Without ALSA there are no messages of it to silence: SDL cannot use it either.
+  if (alsa.setErrorHandler != nullptr) alsa.setErrorHandler(&DiscardAlsaMessage);
+}
 
 bool AudioOutput::OpenDevice(Mixer& mixer) {
   SDL_AudioSpec wanted{};
@@ -40,26 +40,29 @@ bool AudioOutput::OpenDevice(Mixer& mixer) {
   wanted.userdata = &mixer;
   SDL_AudioSpec obtained{};
   // Format and channels stay as asked (SDL converts); a device's own rate is rendered as is.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const SdlCalls& sdl = Sound().sdl;
+  device_ = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) return false;
-  SDL_LockAudioDevice(device_);
+  sdl.lockAudioDevice(device_);
   mixer.Prepare(obtained.freq, obtained.samples);
-  SDL_UnlockAudioDevice(device_);
+  sdl.unlockAudioDevice(device_);
   return true;
 }
 
 bool AudioOutput::Open(Mixer& mixer) {
-  SilenceAlsaMessages();
+  const SoundCalls& sound = Sound();
+  SilenceAlsaMessages(sound.alsa);
   // SDL picks the driver: the one SDL_AUDIODRIVER names, else the first that starts. The
-  // library's warm-up has begun that already.
-  sdlAudio_ = TakeWarmAudioDriver() || SDL_AudioInit(nullptr) == 0;
+  // library's warm-up has begun that already. Without SDL there is no sound output at all.
+  sdlAudio_ = TakeWarmAudioDriver() || (sound.HasSdl() && sound.sdl.audioInit(nullptr) == 0);
   if (sdlAudio_ && OpenDevice(mixer)) return true;
   const char* named = std::getenv("SDL_AUDIODRIVER");
   if (named != nullptr && *named != '\0') {
     Close();
     return false;
   }
-  std::fprintf(stderr, "No sound output (%s): the music plays silently.\n", SDL_GetError());
+  std::fprintf(stderr, "No sound output (%s): the music plays silently.\n",
+               sound.HasSdl() ? sound.sdl.getError() : sound.sdlError.c_str());
   // No sound output. SDL's driver is left as it is until Close: shutting it down can wait a
   // tenth of a second for its device-watching thread, and start-up is no time for that.
   mixer.Prepare(kSampleRate, kBlockFrames);
@@ -70,30 +73,31 @@ bool AudioOutput::Open(Mixer& mixer) {
 }
 
 void AudioOutput::Close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  const SdlCalls& sdl = Sound().sdl;
+  if (device_ != 0) sdl.closeAudioDevice(device_);
   device_ = 0;
   silent_.reset();
-  if (sdlAudio_) SDL_AudioQuit();
+  if (sdlAudio_) sdl.audioQuit();
   sdlAudio_ = false;
 }
 
 void AudioOutput::Resume() {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  if (device_ != 0) Sound().sdl.pauseAudioDevice(device_, 0);
   if (silent_) silent_->Resume();
 }
 
 void AudioOutput::Pause() {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+  if (device_ != 0) Sound().sdl.pauseAudioDevice(device_, 1);
   if (silent_) silent_->Pause();
 }
 
 AudioOutput::Lock::Lock(AudioOutput& output) : device_(output.device_) {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
+  if (device_ != 0) Sound().sdl.lockAudioDevice(device_);
   if (output.silent_) silent_ = std::unique_lock(output.silent_->RenderLock());
 }
 
 AudioOutput::Lock::~Lock() {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  if (device_ != 0) Sound().sdl.unlockAudioDevice(device_);
 }
 
 }  // namespace midas

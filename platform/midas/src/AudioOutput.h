@@ -10,11 +10,12 @@
 
 #include "Mixer.h"
 #include "SilentOutput.h"
+#include "SoundLibraries.h"
 
 namespace midas {
 
 // Sends ALSA's own messages nowhere: called before SDL first opens its ALSA driver.
-void SilenceAlsaMessages();
+void SilenceAlsaMessages(const AlsaCalls& alsa);
 
 class AudioOutput {
  public:

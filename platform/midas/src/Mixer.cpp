@@ -1,9 +1,9 @@
 #include "Mixer.h"
 
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "StartUpWarmUp.h"
 
 namespace midas {
 namespace {
@@ -22,8 +22,9 @@ void Mixer::Prepare(int sampleRate, std::size_t maxFrames) {
 }
 
 void Mixer::Play(openmpt_module* module, bool loop) {
-  openmpt_module_set_repeat_count(module, loop ? -1 : 0);
-  openmpt_module_set_position_order_row(module, 0, 0);
+  const OpenmptCalls& openmpt = Sound().openmpt;
+  openmpt.setRepeatCount(module, loop ? -1 : 0);
+  openmpt.setPosition(module, 0, 0);
   voices_.push_back({module, false});
 }
 
@@ -35,8 +36,7 @@ void Mixer::StopAll() { voices_.clear(); }
 
 std::size_t Mixer::RenderVoice(Voice& voice, std::int16_t* out, std::size_t frames) {
   if (voice.ended) return 0;
-  const std::size_t rendered =
-      openmpt_module_read_interleaved_stereo(voice.module, sampleRate_, frames, out);
+  const std::size_t rendered = Sound().openmpt.readStereo(voice.module, sampleRate_, frames, out);
   if (rendered < frames) voice.ended = true;
   return rendered;
 }

@@ -24,9 +24,12 @@ std::int32_t LoadModule(const char* fileName, ModulePlayer& player) {
   if (result != MIDAS_OK) return result;
   int error = OPENMPT_ERROR_OK;
   AwaitWarmModulePlayer();
-  player.reset(openmpt_module_create_from_memory2(contents.data(), contents.size(),
-                                                  openmpt_log_func_silent, nullptr, nullptr,
-                                                  nullptr, &error, nullptr, kLoadSettings));
+  // Without libopenmpt there is no player to read the module.
+  const SoundCalls& sound = Sound();
+  if (!sound.HasOpenmpt()) return MIDAS_ERR_MODULE_REJECTED;
+  player.reset(sound.openmpt.createModule(contents.data(), contents.size(), sound.openmpt.logSilent,
+                                          nullptr, nullptr, nullptr, &error, nullptr,
+                                          kLoadSettings));
   if (player) return MIDAS_OK;
   return error == OPENMPT_ERROR_OUT_OF_MEMORY ? MIDAS_ERR_OUT_OF_MEMORY : MIDAS_ERR_MODULE_REJECTED;
 }

@@ -1,15 +1,15 @@
 // A loaded module: the player's state of one checked XM file.
 #pragma once
 
-#include <libopenmpt/libopenmpt.h>
-
 #include <cstdint>
 #include <memory>
+
+#include "StartUpWarmUp.h"
 
 namespace midas {
 
 struct ModuleDeleter {
-  void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
+  void operator()(openmpt_module* module) const { Sound().openmpt.destroyModule(module); }
 };
 using ModulePlayer = std::unique_ptr<openmpt_module, ModuleDeleter>;
 

@@ -1,8 +1,5 @@
 #include "StartUpWarmUp.h"
 
-#include <SDL2/SDL.h>
-#include <libopenmpt/libopenmpt.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "AudioOutput.h"
+#include "SoundLibraries.h"
 
 namespace midas {
 namespace {
@@ -41,24 +39,32 @@ std::optional<std::string> AudioDriverName() {
 
 struct WarmUp {
   std::optional<std::string> driverName = AudioDriverName();
+  std::shared_future<SoundCalls> libraries;
   std::future<bool> audioDriver;
   std::shared_future<void> modulePlayer;
   std::mutex taking;
   bool audioDriverTaken = false;
 
   WarmUp() {
+    std::promise<SoundCalls> opened;
+    libraries = opened.get_future().share();
     auto audio = std::make_shared<std::promise<bool>>();
     audioDriver = audio->get_future();
     std::promise<void> player;
     modulePlayer = player.get_future().share();
     // Joined by the futures: the thread's last step sets the last promise.
-    std::thread([audio, player = std::move(player)]() mutable {
-      SilenceAlsaMessages();
-      audio->set_value(SDL_AudioInit(nullptr) == 0);
-      const auto xm = EmptyXm();
-      openmpt_module_destroy(
-          openmpt_module_create_from_memory2(xm.data(), xm.size(), openmpt_log_func_silent, nullptr,
-                                             nullptr, nullptr, nullptr, nullptr, nullptr));
+    std::thread([libraries = libraries, opened = std::move(opened), audio,
+                 player = std::move(player)]() mutable {
+      opened.set_value(OpenSoundLibraries());
+      const SoundCalls& sound = libraries.get();
+      SilenceAlsaMessages(sound.alsa);
+      audio->set_value(sound.HasSdl() && sound.sdl.audioInit(nullptr) == 0);
+      if (sound.HasOpenmpt()) {
+        const auto xm = EmptyXm();
+        sound.openmpt.destroyModule(
+            sound.openmpt.createModule(xm.data(), xm.size(), sound.openmpt.logSilent, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr));
+      }
       player.set_value();
     }).detach();
   }
@@ -87,9 +93,11 @@ bool TakeWarmAudioDriver() {
   warmUp.audioDriverTaken = true;
   const bool started = warmUp.audioDriver.get();
   if (started && warmUp.driverName == AudioDriverName()) return true;
-  if (started) SDL_AudioQuit();
+  if (started) warmUp.libraries.get().sdl.audioQuit();
   return false;
 }
+
+const SoundCalls& Sound() { return TheWarmUp().libraries.get(); }
 
 void AwaitWarmModulePlayer() { TheWarmUp().modulePlayer.wait(); }
 

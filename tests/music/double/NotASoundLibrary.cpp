@@ -1,0 +1,1 @@
+// Deliberately empty: the library exports nothing that the music library looks for.
