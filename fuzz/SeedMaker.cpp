@@ -63,6 +63,20 @@ void WriteMkrarSeeds(const fs::path& out) {
       const auto volumes =
           mkrar::WriteArchive((work / "seed.part1.rar").string(), written, options);
       WriteFile(out / "unrar_library" / ("mkrar-" + std::to_string(n++)), JoinVolumes(volumes));
+      // The same encrypted with the password target's password, files only and headers too,
+      // at RAR 5's least key derivation count, so that a run stays short.
+      for (const bool headers : {false, true}) {
+        options.password = "password";
+        options.encryptHeaders = headers;
+        options.kdfCount = 1;
+        options.comment = headers ? "" : options.comment;
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const auto sealed =
+            mkrar::WriteArchive((work / "seed.part1.rar").string(), written, options);
+        WriteFile(out / "unrar_library_password" / ("mkrar-" + std::to_string(n++)),
+                  JoinVolumes(sealed));
+      }
     }
   }
   fs::remove_all(work);
@@ -146,6 +160,7 @@ int main(int argc, char** argv) {
       set.push_back(next);
     }
     WriteFile(out / "unrar_library" / archive.stem(), JoinVolumes(set));
+    WriteFile(out / "unrar_library_password" / archive.stem(), JoinVolumes(set));
     WriteDecoderSeeds(out, archive);
   }
   return 0;

@@ -1,5 +1,7 @@
 // libunrar through its seven functions: the input's volumes are written to a scratch folder,
-// every file is tested, then every file is extracted into a target folder. The run aborts when
+// every file is tested, then every file is extracted into a target folder. Built a second
+// time with FUZZ_PASSWORD, the password is set after the open, so that encrypted headers and
+// files are decrypted (the unrar_library_password target). The run aborts when
 // the comment breaks its contract, or when anything changed beside the target or a link in it
 // reaches outside: the volumes lie beside the target, which holds the user's own outward symlink
 // "own" as bait.
@@ -103,6 +105,9 @@ void Process(const std::string& firstVolume, int operation, const fs::path& targ
     if (open.CmtSize >= sizeof comment || comment[open.CmtSize] != '\0') std::abort();
   }
   if (handle == nullptr) return;
+#ifdef FUZZ_PASSWORD
+  RARSetPassword(handle, const_cast<char*>(FUZZ_PASSWORD));
+#endif
   RARSetChangeVolProc(handle, AskNoVolume);
   RARSetProcessDataProc(handle, TakeData);
   RARHeaderData header{};
