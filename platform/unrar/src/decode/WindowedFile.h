@@ -16,17 +16,23 @@ namespace unrar::rar4 {
 // file of that stream failed.
 class SolidChain {
  public:
-  enum class Start { Fresh, Continue, Broken };
-
-  Start Begin(bool solid) {
-    if (solid && started_) return broken_ ? Start::Broken : Start::Continue;
+  // Begins a file of the stream: a fresh stream gets a window of `windowSize` and
+  // `startStream()` sets the decoder's state afresh. Ok to decode the file; BadData when the
+  // stream's history is lost; NoMemory without a window (nothing can continue the stream).
+  template <typename StartStream>
+  DecodeResult BeginFile(bool solid, Window& window, std::uint32_t windowSize,
+                         StartStream&& startStream) {
+    if (solid && started_) return broken_ ? DecodeResult::BadData : DecodeResult::Ok;
+    if (!window.Reset(windowSize)) {
+      started_ = false;
+      return DecodeResult::NoMemory;
+    }
     started_ = true;
     broken_ = false;
-    return Start::Fresh;
+    startStream();
+    return DecodeResult::Ok;
   }
   void Finish(DecodeResult result) { broken_ = result != DecodeResult::Ok; }
-  // The window could not be had: nothing can continue this stream.
-  void Abandon() { started_ = false; }
 
  private:
   bool started_ = false;

@@ -67,18 +67,10 @@ Rar15Decoder::~Rar15Decoder() = default;
 DecodeResult Rar15Decoder::Decode(PackedSource& in, UnpackedSink& out, std::uint64_t unpackedSize,
                                   std::uint32_t /*dictionarySize*/, bool solid) {
   State& s = *state_;
-  switch (s.chain.Begin(solid)) {
-    case SolidChain::Start::Broken:
-      return DecodeResult::BadData;
-    case SolidChain::Start::Fresh:
-      if (!s.window.Reset(kWindowSize)) {
-        s.chain.Abandon();
-        return DecodeResult::NoMemory;
-      }
-      s.StartStream();
-      break;
-    case SolidChain::Start::Continue:
-      break;
+  if (const DecodeResult begun =
+          s.chain.BeginFile(solid, s.window, kWindowSize, [&] { s.StartStream(); });
+      begun != DecodeResult::Ok) {
+    return begun;
   }
   s.flagBitsLeft = 0;
   s.storedMode = false;
