@@ -6,6 +6,8 @@
 # build/libfuzzer/findings/<target>, logs to build/libfuzzer/<target>.log.
 #   fuzz/run.sh [SECONDS]
 #   MERGE=1 fuzz/run.sh 0    minimises build/libfuzzer/corpus into fuzz/corpus instead of fuzzing
+# Fixture data stays in ../shared: before committing a merged corpus, drop the inputs that grew
+# out of a fixture (they hold long runs of its bytes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
