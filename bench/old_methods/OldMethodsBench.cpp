@@ -5,20 +5,18 @@
 //
 // Usage: old_methods_bench [--quick] [--json PATH]   (exit code 1 when a decode fails)
 #include <sys/wait.h>
-#include <unarr.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchCase.h"
 #include "Compress.h"
+#include "DecodeRuns.h"
 #include "SyntheticData.h"
-#include "unrar.h"
 
 namespace {
 
@@ -49,81 +47,6 @@ bool WriteArchive(const std::string& path, const Case& c, std::size_t size) {
          WEXITSTATUS(status) == 0;
 }
 
-std::uint64_t reported = 0;
-int CountBlock(unsigned char*, int size) {
-  reported += static_cast<std::uint64_t>(size);
-  return 1;
-}
-
-// Tests every file (decoded, CRC checked); true when all are right and `size` bytes came out.
-bool DecodeWithLibunrar(const std::string& path, std::uint64_t size) {
-  RAROpenArchiveData open{};
-  open.ArcName = const_cast<char*>(path.c_str());
-  open.OpenMode = RAR_OM_EXTRACT;
-  RARHANDLE handle = RAROpenArchive(&open);
-  if (handle == nullptr) return false;
-  bool ok = open.OpenResult == ERAR_SUCCESS;
-  reported = 0;
-  RARSetProcessDataProc(handle, CountBlock);
-  RARHeaderData header{};
-  while (ok && RARReadHeader(handle, &header) == ERAR_SUCCESS) {
-    ok = RARProcessFile(handle, RAR_TEST, nullptr, nullptr) == ERAR_SUCCESS;
-  }
-  RARCloseArchive(handle);
-  return ok && reported == size;
-}
-
-bool DecodeWithLibunarr(const std::string& path, std::uint64_t size) {
-  ar_stream* stream = ar_open_file(path.c_str());
-  if (stream == nullptr) return false;
-  ar_archive* archive = ar_open_rar_archive(stream);
-  bool ok = archive != nullptr;
-  std::uint64_t total = 0;
-  std::vector<unsigned char> buffer(1 << 20);
-  while (ok && ar_parse_entry(archive)) {
-    for (std::size_t left = ar_entry_get_size(archive); ok && left != 0;) {
-      const std::size_t piece = std::min(left, buffer.size());
-      ok = ar_entry_uncompress(archive, buffer.data(), piece);
-      left -= piece;
-      total += piece;
-    }
-  }
-  if (archive != nullptr) ar_close_archive(archive);
-  ar_close(stream);
-  return ok && total == size;
-}
-
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0)
-      return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
-  }
-  return -1;
-}
-
-// The peak resident memory a libunrar decode adds to a fresh process, in kB; -1 on failure.
-long AddedMemoryKilobytes(const std::string& path, std::uint64_t size) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    const long before = StatusKilobytes("VmRSS:");
-    const bool ok = DecodeWithLibunrar(path, size);
-    const long added = ok ? StatusKilobytes("VmHWM:") - before : -1;
-    (void)!write(pipeEnds[1], &added, sizeof added);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  long added = -1;
-  if (read(pipeEnds[0], &added, sizeof added) != sizeof added) added = -1;
-  close(pipeEnds[0]);
-  waitpid(child, nullptr, 0);
-  return added;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,15 +66,16 @@ int main(int argc, char** argv) {
   // Memory before any decode here: this process's allocator would keep pages a child reuses.
   std::vector<long> addedMemory;
   for (const std::string& archive : archives)
-    addedMemory.push_back(AddedMemoryKilobytes(archive, size));
+    addedMemory.push_back(bench::AddedMemoryKilobytes(
+        [&] { return bench::TestWithLibunrar(archive) == std::uint64_t{size}; }));
 
   bool allOk = true;
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     const std::string& archive = archives[i];
     bool ok = addedMemory[i] >= 0;
     const std::vector<double> medians =
-        bench::TakeTurns({[&] { ok = DecodeWithLibunrar(archive, size) && ok; },
-                          [&] { ok = DecodeWithLibunarr(archive, size) && ok; }},
+        bench::TakeTurns({[&] { ok = bench::TestWithLibunrar(archive) == size && ok; },
+                          [&] { ok = bench::DecodeWithLibunarr(archive) == size && ok; }},
                          nullptr);
     bench::CaseResult result;
     result.name = kCases[i].name;

@@ -6,19 +6,15 @@
 //
 // Usage: rar4_decoder_bench [--quick] [--json PATH]   (--quick: 3 rounds instead of 5; the
 // fixtures have one size; exit code 1 when a decode fails)
-#include <sys/wait.h>
-#include <unarr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchCase.h"
-#include "unrar.h"
+#include "DecodeRuns.h"
 
 namespace {
 
@@ -35,78 +31,6 @@ const Fixture kStoredArchive{"", "rar4_stored.rar", 60};
 
 std::string PathOf(const Fixture& fixture) {
   return std::string(INSTALL_FIXTURES_DIR) + "/rar/" + fixture.file;
-}
-
-// Tests (decodes and checks) every file through libunrar; returns the bytes reported.
-std::uint64_t total = 0;
-int CountBlock(unsigned char*, int size) {
-  total += static_cast<std::uint64_t>(size);
-  return 1;
-}
-
-bool DecodeWithLibunrar(const std::string& path) {
-  RAROpenArchiveData open{};
-  open.ArcName = const_cast<char*>(path.c_str());
-  open.OpenMode = RAR_OM_EXTRACT;
-  RARHANDLE handle = RAROpenArchive(&open);
-  if (handle == nullptr) return false;
-  bool ok = open.OpenResult == 0;
-  RARSetProcessDataProc(handle, CountBlock);
-  RARHeaderData header{};
-  while (ok && RARReadHeader(handle, &header) == 0) {
-    ok = RARProcessFile(handle, RAR_TEST, nullptr, nullptr) == 0;
-  }
-  RARCloseArchive(handle);
-  return ok;
-}
-
-bool DecodeWithLibunarr(const std::string& path) {
-  ar_stream* stream = ar_open_file(path.c_str());
-  if (stream == nullptr) return false;
-  ar_archive* archive = ar_open_rar_archive(stream);
-  bool ok = archive != nullptr;
-  std::vector<unsigned char> buffer(1 << 20);
-  while (ok && ar_parse_entry(archive)) {
-    for (std::size_t left = ar_entry_get_size(archive); ok && left != 0;) {
-      const std::size_t piece = std::min(left, buffer.size());
-      ok = ar_entry_uncompress(archive, buffer.data(), piece);
-      left -= piece;
-    }
-  }
-  if (archive != nullptr) ar_close_archive(archive);
-  ar_close(stream);
-  return ok;
-}
-
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0)
-      return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
-  }
-  return -1;
-}
-
-// The peak resident memory a libunrar decode adds to a fresh process, in kB.
-long AddedMemoryKilobytes(const std::string& path) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    const long before = StatusKilobytes("VmRSS:");
-    const bool ok = DecodeWithLibunrar(path);
-    const long added = ok ? StatusKilobytes("VmHWM:") - before : -1;
-    (void)!write(pipeEnds[1], &added, sizeof added);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  long added = -1;
-  if (read(pipeEnds[0], &added, sizeof added) != sizeof added) added = -1;
-  close(pipeEnds[0]);
-  waitpid(child, nullptr, 0);
-  return added;
 }
 
 }  // namespace
@@ -128,15 +52,14 @@ int main(int argc, char** argv) {
     }
     // Memory first: once this process has decoded, its allocator keeps pages a child would
     // reuse. What the library needs without a decoder (the stored archive's run) is left out.
-    const long added = AddedMemoryKilobytes(path);
-    const long base = AddedMemoryKilobytes(PathOf(kStoredArchive));
+    const long added =
+        bench::AddedMemoryKilobytes([&] { return bench::TestWithLibunrar(path).has_value(); });
+    const long base = bench::AddedMemoryKilobytes(
+        [] { return bench::TestWithLibunrar(PathOf(kStoredArchive)).has_value(); });
     bool ok = true;
     const auto medians =
-        bench::TakeTurns({[&] {
-                            total = 0;
-                            ok = DecodeWithLibunrar(path) && total == fixture.size && ok;
-                          },
-                          [&] { ok = DecodeWithLibunarr(path) && ok; }},
+        bench::TakeTurns({[&] { ok = bench::TestWithLibunrar(path) == fixture.size && ok; },
+                          [&] { ok = bench::DecodeWithLibunarr(path) == fixture.size && ok; }},
                          nullptr, rounds);
     result.oursSeconds = medians[0];
     result.peerSeconds = medians[1];
