@@ -6,8 +6,8 @@
 # build/libfuzzer/findings/<target>, logs to build/libfuzzer/<target>.log.
 #   fuzz/run.sh [SECONDS]
 #   MERGE=1 fuzz/run.sh 0    minimises build/libfuzzer/corpus into fuzz/corpus instead of fuzzing
-# Fixture data stays in ../shared: before committing a merged corpus, drop the inputs that grew
-# out of a fixture (they hold long runs of its bytes).
+# Fixture data stays in ../shared: the merge drops the inputs that grew out of a fixture (they
+# hold runs of its bytes; fuzz/drop_fixture_copies.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -35,6 +35,7 @@ if [ "${MERGE:-0}" = 1 ]; then
       "$out/corpus/$target" "$out/findings/$target" >"$out/$target.merge.log" 2>&1
     rm -rf "fuzz/corpus/$target"
     mv "fuzz/corpus/$target.new" "fuzz/corpus/$target"
+    python3 fuzz/drop_fixture_copies.py "$fixtures" "fuzz/corpus/$target"
     # Every finding stays, whatever coverage it adds: the replay keeps it fixed.
     find "$out/findings/$target" -type f -exec cp {} "fuzz/corpus/$target/" \;
     echo "$target: $(ls "fuzz/corpus/$target" | wc -l) inputs"
