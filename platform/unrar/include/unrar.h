@@ -15,9 +15,11 @@
  * decryption (libcrypto) of RAR 3.x/4.x (AES-128) and RAR 5.0 (AES-256, with the password
  * check value and the keyed checksums) files and headers, a file split across volumes
  * included, with the password that RARSetPassword gives.
- * libarchive.so.13 and libb2.so.1 are loaded at run time (dlopen), by the first file that
- * needs them: a RAR 5 compressed file, a file with a BLAKE2sp hash. Where one is missing,
- * such a file fails with ERAR_UNKNOWN_FORMAT and the others extract.
+ * libarchive.so.13, libb2.so.1 and libcrypto.so.3 are loaded at run time (dlopen), by the
+ * first file that needs them: a RAR 5 compressed file, a file with a BLAKE2sp hash, an
+ * encrypted file or header. Where libarchive or libb2 is missing, such a file fails with
+ * ERAR_UNKNOWN_FORMAT and the others extract; without libcrypto nothing encrypted is read
+ * (ERAR_BAD_DATA, as without a password).
  * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
  * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
  * (not reported: it can be read only after the open), RAR 7.0's compression variant, file

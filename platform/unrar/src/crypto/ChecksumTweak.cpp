@@ -1,9 +1,8 @@
 #include "crypto/ChecksumTweak.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <new>
+
+#include "crypto/Libcrypto.h"
 
 namespace unrar::crypto {
 
@@ -13,8 +12,8 @@ std::array<std::uint8_t, 32> HmacSha256(const std::array<std::uint8_t, 32>& key,
                                         const std::uint8_t* data, std::size_t size) {
   std::array<std::uint8_t, 32> mac{};
   unsigned length = 0;
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data, size, mac.data(),
-           &length) == nullptr) {
+  if (Libcrypto().HMAC(Libcrypto().EVP_sha256(), key.data(), static_cast<int>(key.size()), data,
+                       size, mac.data(), &length) == nullptr) {
     throw std::bad_alloc();
   }
   return mac;

@@ -1,8 +1,7 @@
 #include "crypto/Keyring.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
+#include <cstring>
 
 #include "archive/TextEncoding.h"
 
@@ -11,10 +10,10 @@ namespace unrar {
 Keyring::~Keyring() { Forget(); }
 
 void Keyring::Forget() {
-  OPENSSL_cleanse(utf8_.data(), utf8_.size());
+  explicit_bzero(utf8_.data(), utf8_.size());
   utf8_.clear();
-  for (auto& [salt, key] : rar3_) OPENSSL_cleanse(&key, sizeof key);
-  for (auto& [salt, keys] : rar5_) OPENSSL_cleanse(&keys, sizeof keys);
+  for (auto& [salt, key] : rar3_) explicit_bzero(&key, sizeof key);
+  for (auto& [salt, keys] : rar5_) explicit_bzero(&keys, sizeof keys);
   rar3_.clear();
   rar5_.clear();
 }
@@ -22,7 +21,7 @@ void Keyring::Forget() {
 void Keyring::SetPassword(std::string_view password) {
   std::string utf8 = LocaleToUtf8(password);
   if (utf8 == utf8_) {
-    OPENSSL_cleanse(utf8.data(), utf8.size());
+    explicit_bzero(utf8.data(), utf8.size());
     return;  // the keys derived so far still hold
   }
   Forget();
@@ -37,7 +36,7 @@ const crypto::Rar3Key* Keyring::Rar3(std::span<const std::uint8_t, 8> salt, bool
   if (found == rar3_.end()) {
     std::u16string units = Utf8ToUtf16(utf8_);
     found = rar3_.emplace(id, crypto::DeriveRar3Key(units, salt, oldSha1)).first;
-    OPENSSL_cleanse(units.data(), units.size() * sizeof(char16_t));
+    explicit_bzero(units.data(), units.size() * sizeof(char16_t));
   }
   return &found->second;
 }

@@ -1,6 +1,5 @@
 #include "crypto/ParallelCbc.h"
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "crypto/Libcrypto.h"
+
 namespace unrar::crypto {
 
 namespace {
@@ -21,13 +22,15 @@ constexpr unsigned kMaxWorkers = 3;
 
 void DecryptPiece(std::span<const std::uint8_t> key, const std::uint8_t* iv, std::uint8_t* data,
                   std::size_t size) {
-  const std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
-                                                                           EVP_CIPHER_CTX_free);
-  const EVP_CIPHER* cipher = key.size() == 32 ? EVP_aes_256_cbc() : EVP_aes_128_cbc();
+  const std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(
+      Libcrypto().EVP_CIPHER_CTX_new(), Libcrypto().EVP_CIPHER_CTX_free);
+  const EVP_CIPHER* cipher =
+      key.size() == 32 ? Libcrypto().EVP_aes_256_cbc() : Libcrypto().EVP_aes_128_cbc();
   int n = 0;
-  if (!context || EVP_DecryptInit_ex(context.get(), cipher, nullptr, key.data(), iv) != 1 ||
-      EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
-      EVP_DecryptUpdate(context.get(), data, &n, data, static_cast<int>(size)) != 1) {
+  if (!context ||
+      Libcrypto().EVP_DecryptInit_ex(context.get(), cipher, nullptr, key.data(), iv) != 1 ||
+      Libcrypto().EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+      Libcrypto().EVP_DecryptUpdate(context.get(), data, &n, data, static_cast<int>(size)) != 1) {
     throw std::bad_alloc();
   }
 }

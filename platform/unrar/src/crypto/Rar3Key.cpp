@@ -1,11 +1,11 @@
 #include "crypto/Rar3Key.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "crypto/Libcrypto.h"
 
 namespace unrar::crypto {
 
@@ -15,12 +15,12 @@ constexpr std::uint32_t kRounds = 1 << 18;
 constexpr std::size_t kMaxPasswordUnits = 127;
 
 struct DigestFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  void operator()(EVP_MD_CTX* context) const { Libcrypto().EVP_MD_CTX_free(context); }
 };
 using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
 
 Digest NewDigest() {
-  Digest digest(EVP_MD_CTX_new());
+  Digest digest(Libcrypto().EVP_MD_CTX_new());
   if (!digest) throw std::bad_alloc();
   return digest;
 }
@@ -61,7 +61,8 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
   Rar3Key result;
   Digest running = NewDigest();
   Digest copy = NewDigest();
-  if (EVP_DigestInit_ex(running.get(), EVP_sha1(), nullptr) != 1) throw std::bad_alloc();
+  if (Libcrypto().EVP_DigestInit_ex(running.get(), Libcrypto().EVP_sha1(), nullptr) != 1)
+    throw std::bad_alloc();
   std::uint8_t digest[EVP_MAX_MD_SIZE];
   unsigned digestSize = 0;
   std::uint64_t fed = 0;
@@ -69,7 +70,7 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
     round[seedSize] = static_cast<std::uint8_t>(i);
     round[seedSize + 1] = static_cast<std::uint8_t>(i >> 8);
     round[seedSize + 2] = static_cast<std::uint8_t>(i >> 16);
-    EVP_DigestUpdate(running.get(), round.data(), round.size());
+    Libcrypto().EVP_DigestUpdate(running.get(), round.data(), round.size());
     if (oldSha1 && seedSize > 64) {
       // The old SHA-1 got the seed and the counter as two inputs: it hashed in place the
       // blocks that lay wholly inside the seed.
@@ -79,17 +80,18 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
     }
     fed += round.size();
     if (i % (kRounds / 16) == 0) {
-      if (EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
-          EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
+      if (Libcrypto().EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
+          Libcrypto().EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
         throw std::bad_alloc();
       }
       result.iv[i / (kRounds / 16)] = digest[19];
     }
   }
-  if (EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1) throw std::bad_alloc();
+  if (Libcrypto().EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1)
+    throw std::bad_alloc();
   for (std::size_t i = 0; i < 16; ++i) result.key[i] = digest[(i & ~3u) + 3 - (i & 3)];
-  OPENSSL_cleanse(round.data(), round.size());
-  OPENSSL_cleanse(digest, sizeof digest);
+  explicit_bzero(round.data(), round.size());
+  explicit_bzero(digest, sizeof digest);
   return result;
 }
 

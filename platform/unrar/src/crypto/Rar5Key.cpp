@@ -1,12 +1,11 @@
 #include "crypto/Rar5Key.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <new>
+
+#include "crypto/Libcrypto.h"
 
 namespace unrar::crypto {
 
@@ -16,9 +15,10 @@ std::array<std::uint8_t, 32> Pbkdf2(std::string_view password,
                                     std::span<const std::uint8_t, 16> salt,
                                     std::uint32_t iterations) {
   std::array<std::uint8_t, 32> out{};
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                        static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
-                        static_cast<int>(out.size()), out.data()) != 1) {
+  if (Libcrypto().PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                                    static_cast<int>(salt.size()), static_cast<int>(iterations),
+                                    Libcrypto().EVP_sha256(), static_cast<int>(out.size()),
+                                    out.data()) != 1) {
     throw std::bad_alloc();
   }
   return out;
@@ -38,20 +38,20 @@ Rar5Keys DeriveRar5Keys(std::string_view password, std::span<const std::uint8_t,
   keys.hashKey = hashKey.get();
   std::array<std::uint8_t, 32> checkChain = check.get();
   for (std::size_t i = 0; i < checkChain.size(); ++i) keys.check[i % 8] ^= checkChain[i];
-  OPENSSL_cleanse(checkChain.data(), checkChain.size());
+  explicit_bzero(checkChain.data(), checkChain.size());
   return keys;
 }
 
 bool CheckValueIntact(std::span<const std::uint8_t, 12> stored) {
   std::uint8_t digest[SHA256_DIGEST_LENGTH];
-  SHA256(stored.data(), 8, digest);
+  Libcrypto().SHA256(stored.data(), 8, digest);
   return std::equal(stored.begin() + 8, stored.end(), digest);
 }
 
 std::array<std::uint8_t, 12> CheckValueRecord(const std::array<std::uint8_t, 8>& check) {
   std::array<std::uint8_t, 12> record{};
   std::uint8_t digest[SHA256_DIGEST_LENGTH];
-  SHA256(check.data(), check.size(), digest);
+  Libcrypto().SHA256(check.data(), check.size(), digest);
   std::copy(check.begin(), check.end(), record.begin());
   std::copy_n(digest, 4, record.begin() + 8);
   return record;
