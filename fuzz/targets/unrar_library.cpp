@@ -26,7 +26,11 @@ struct Scratch {
   ino_t baitInode = 0;
 
   Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "unrar-fuzz-XXXXXX").string();
+    // In memory where the machine has it: a run writes and removes a small tree, which on a
+    // disk's file system costs more than the library's own work.
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "unrar-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     root = pattern;
     beside = root / "beside";
