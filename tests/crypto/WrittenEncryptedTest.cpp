@@ -10,6 +10,7 @@
 #include <random>
 
 #include "CryptoRun.h"
+#include "PackedEntry.h"
 #include "RarWriter.h"
 #include "archive/VolumeSet.h"
 #include "unrar.h"
@@ -170,27 +171,6 @@ TEST_P(WrittenEncryptedTest, DamagedArchiveGivesCodesAndOnlyRightFiles) {
   }
 }
 
-// The packed data and header fields of entry `name` of a fixture archive.
-mkrar::PackedData PackedEntry(const fs::path& archive, const std::string& name) {
-  unrar::VolumeSet volumes;
-  EXPECT_EQ(volumes.Open(archive.string()), 0);
-  while (volumes.NextEntry() == 0 && volumes.entry().name != name) {
-  }
-  const unrar::Entry& entry = volumes.entry();
-  mkrar::PackedData packed;
-  packed.unpackedSize = entry.unpSize;
-  packed.crc = entry.crc.value_or(0);
-  packed.method = entry.method;
-  packed.unpVer = entry.unpVer;
-  const std::uint64_t unit = entry.format == unrar::ArchiveFormat::Rar4 ? 64 * 1024 : 128 * 1024;
-  packed.dictionaryBits = static_cast<unsigned>(std::countr_zero(entry.dictionarySize / unit));
-  std::uint8_t buffer[4096];
-  for (std::ptrdiff_t n; (n = volumes.ReadData(buffer, sizeof buffer)) > 0;) {
-    packed.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-  }
-  return packed;
-}
-
 // Compressed data (from the fixtures, encrypted and stored again by mkrar), single and split
 // into parts that are no whole AES blocks: our decoder for RAR 4, libarchive for RAR 5, which
 // must get each continuation header where its part's data begins.
@@ -207,7 +187,7 @@ TEST(EncryptedFiles, CompressedDataDecryptsWholeAndAcrossVolumes) {
         Case{"rar5_compressed.rar", "test1.bin", mkrar::Format::Rar5}}) {
     mkrar::Item item;
     item.name = "packed.bin";
-    item.packed = PackedEntry(*fixtures / c.fixture, c.entry);
+    item.packed = unrar_test::PackedEntry(*fixtures / c.fixture, c.entry);
     ASSERT_FALSE(item.packed->bytes.empty()) << c.fixture;
     for (const bool split : {false, true}) {
       TempDir dir;

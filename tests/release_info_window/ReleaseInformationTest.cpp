@@ -7,26 +7,14 @@
 #include <optional>
 
 #include "Unit2.h"
-#include "e2e/ReleaseFolder.h"
+#include "release_info_window/InformationWindowFixture.h"
 #include "vcl/CellTextView.h"
 #include "vcl/Graphics.h"
 
 namespace {
 
-class ReleaseInformation : public testing::Test {
+class ReleaseInformation : public InformationWindowTest {
  protected:
-  // In the program the installer window is the main window, so the information window is
-  // not: a window of the same class stands in for the installer window here.
-  static void SetUpTestSuite() {
-    static TForm2* mainWindow = nullptr;
-    if (mainWindow == nullptr) vcl::Application->CreateForm(mainWindow);
-  }
-  void SetUp() override { currentDirectory_.emplace(folder.Path()); }
-  void TearDown() override {
-    if (Form2 != nullptr) Form2->Free();
-    Form2 = nullptr;
-    currentDirectory_.reset();
-  }
   void Create() { vcl::Application->CreateForm(Form2); }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
@@ -35,11 +23,6 @@ class ReleaseInformation : public testing::Test {
     return lines;
   }
   QString Shown() const { return Form2->Memo1->View()->PlainText(); }
-
-  ReleaseFolder folder;
-
- private:
-  std::optional<ScopedCurrentDirectory> currentDirectory_;
 };
 
 using TextLines = std::vector<std::string>;

@@ -12,7 +12,7 @@
 
 #include "ScaledWindows.h"
 #include "Unit2.h"
-#include "e2e/ReleaseFolder.h"
+#include "release_info_window/InformationWindowFixture.h"
 #include "vcl/CellTextView.h"
 #include "vcl/SystemText.h"
 
@@ -34,19 +34,8 @@ std::string Cp437(std::u16string_view glyphs) {
   return line;
 }
 
-class InformationText : public testing::Test {
+class InformationText : public InformationWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    static TForm2* mainWindow = nullptr;
-    if (mainWindow == nullptr) vcl::Application->CreateForm(mainWindow);
-  }
-  void SetUp() override { currentDirectory_.emplace(folder.Path()); }
-  void TearDown() override {
-    if (Form2 != nullptr) Form2->Free();
-    Form2 = nullptr;
-    currentDirectory_.reset();
-  }
-
   // Shows the window with the lines as its information file.
   vcl::CellTextView& Show(const std::vector<std::string>& lines) {
     std::string file;
@@ -57,11 +46,6 @@ class InformationText : public testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form2->Widget()));
     return *Form2->Memo1->View();
   }
-
-  ReleaseFolder folder;
-
- private:
-  std::optional<ScopedCurrentDirectory> currentDirectory_;
 };
 
 // The lit pixels of the first `columns` x `rows` cells, in device pixels.

@@ -4,15 +4,11 @@
 
 #include <optional>
 
+#include "RuntimeLibrary.h"
+
 namespace unrar::crypto {
 
 namespace {
-
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
-}
 
 std::optional<LibcryptoApi> Load() {
   void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);

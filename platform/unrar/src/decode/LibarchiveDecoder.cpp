@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "RuntimeLibrary.h"
 #include "archive/Rar5Writing.h"
 #include "archive/Utf8Locale.h"
 
@@ -47,12 +48,6 @@ void PutGap(std::vector<std::uint8_t>& out) {
     PutLe(out, Crc32(sized, sizeof sized), 4);
     out.insert(out.end(), std::begin(sized), std::end(sized));
   }
-}
-
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Crc32.h"
+#include "RuntimeLibrary.h"
 #include "crypto/ChecksumTweak.h"
 
 namespace unrar {
@@ -20,12 +21,6 @@ struct Blake2spApi {
   decltype(&blake2sp_update) update = nullptr;
   decltype(&blake2sp_final) final = nullptr;
 };
-
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
-}
 
 const Blake2spApi* LoadBlake2sp() {
   static const std::optional<Blake2spApi> loaded = []() -> std::optional<Blake2spApi> {
