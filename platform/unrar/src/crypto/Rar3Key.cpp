@@ -59,10 +59,10 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
             round.begin() + static_cast<std::ptrdiff_t>(2 * password.size()));
 
   Rar3Key result;
+  const LibcryptoApi& ssl = Libcrypto();  // once, outside the 2^18 rounds
   Digest running = NewDigest();
   Digest copy = NewDigest();
-  if (Libcrypto().EVP_DigestInit_ex(running.get(), Libcrypto().EVP_sha1(), nullptr) != 1)
-    throw std::bad_alloc();
+  if (ssl.EVP_DigestInit_ex(running.get(), ssl.EVP_sha1(), nullptr) != 1) throw std::bad_alloc();
   std::uint8_t digest[EVP_MAX_MD_SIZE];
   unsigned digestSize = 0;
   std::uint64_t fed = 0;
@@ -70,7 +70,7 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
     round[seedSize] = static_cast<std::uint8_t>(i);
     round[seedSize + 1] = static_cast<std::uint8_t>(i >> 8);
     round[seedSize + 2] = static_cast<std::uint8_t>(i >> 16);
-    Libcrypto().EVP_DigestUpdate(running.get(), round.data(), round.size());
+    ssl.EVP_DigestUpdate(running.get(), round.data(), round.size());
     if (oldSha1 && seedSize > 64) {
       // The old SHA-1 got the seed and the counter as two inputs: it hashed in place the
       // blocks that lay wholly inside the seed.
@@ -80,15 +80,14 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
     }
     fed += round.size();
     if (i % (kRounds / 16) == 0) {
-      if (Libcrypto().EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
-          Libcrypto().EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
+      if (ssl.EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
+          ssl.EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
         throw std::bad_alloc();
       }
       result.iv[i / (kRounds / 16)] = digest[19];
     }
   }
-  if (Libcrypto().EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1)
-    throw std::bad_alloc();
+  if (ssl.EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1) throw std::bad_alloc();
   for (std::size_t i = 0; i < 16; ++i) result.key[i] = digest[(i & ~3u) + 3 - (i & 3)];
   explicit_bzero(round.data(), round.size());
   explicit_bzero(digest, sizeof digest);
