@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first_paint_bench: no X server (DISPLAY, or Xvfb on the PATH)\n");
     return 1;
   }
+  // Both programs must paint on that server: a platform inherited from the caller (bench/run.sh
+  // sets the offscreen one for the in-process benchmarks) would paint nowhere.
+  ::unsetenv("QT_QPA_PLATFORM");
   const int left = (server.Width() - kWindowWidth) / 2;
   const int top = (server.Height() - kWindowHeight) / 2;
   const QImage artwork = QImage(ARTWORK_BITMAP)
