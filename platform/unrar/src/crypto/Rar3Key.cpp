@@ -1,5 +1,6 @@
 #include "crypto/Rar3Key.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -65,13 +66,27 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
   if (ssl.EVP_DigestInit_ex(running.get(), ssl.EVP_sha1(), nullptr) != 1) throw std::bad_alloc();
   std::uint8_t digest[EVP_MAX_MD_SIZE];
   unsigned digestSize = 0;
+  // Rounds are hashed a batch at a time: 2^18 calls of 40 bytes each cost a third more than
+  // the hashing itself. A batch ends where an IV byte is taken and stays in the L1 cache; its
+  // slots keep their seed, which only the old SHA-1 changes, and take each round's counter.
+  constexpr std::uint32_t kIvEvery = kRounds / 16;
+  constexpr std::uint32_t kBatchRounds = 256;
+  static_assert(kIvEvery % kBatchRounds == 0);
+  const bool seedChanges = oldSha1 && seedSize > 64;
+  std::vector<std::uint8_t> batch(round.size() * kBatchRounds);
+  for (std::size_t slot = 0; slot < batch.size(); slot += round.size()) {
+    std::copy_n(round.begin(), seedSize, batch.begin() + static_cast<std::ptrdiff_t>(slot));
+  }
+  std::size_t batched = 0;
   std::uint64_t fed = 0;
   for (std::uint32_t i = 0; i < kRounds; ++i) {
-    round[seedSize] = static_cast<std::uint8_t>(i);
-    round[seedSize + 1] = static_cast<std::uint8_t>(i >> 8);
-    round[seedSize + 2] = static_cast<std::uint8_t>(i >> 16);
-    ssl.EVP_DigestUpdate(running.get(), round.data(), round.size());
-    if (oldSha1 && seedSize > 64) {
+    std::uint8_t* const slot = batch.data() + batched;
+    if (seedChanges) std::copy_n(round.begin(), seedSize, slot);
+    slot[seedSize] = static_cast<std::uint8_t>(i);
+    slot[seedSize + 1] = static_cast<std::uint8_t>(i >> 8);
+    slot[seedSize + 2] = static_cast<std::uint8_t>(i >> 16);
+    batched += round.size();
+    if (seedChanges) {
       // The old SHA-1 got the seed and the counter as two inputs: it hashed in place the
       // blocks that lay wholly inside the seed.
       for (std::size_t d = 64 - fed % 64; d + 64 <= seedSize; d += 64) {
@@ -79,17 +94,22 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
       }
     }
     fed += round.size();
-    if (i % (kRounds / 16) == 0) {
+    if (i % kBatchRounds == 0 || i + 1 == kRounds) {
+      ssl.EVP_DigestUpdate(running.get(), batch.data(), batched);
+      batched = 0;
+    }
+    if (i % kIvEvery == 0) {
       if (ssl.EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
           ssl.EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
         throw std::bad_alloc();
       }
-      result.iv[i / (kRounds / 16)] = digest[19];
+      result.iv[i / kIvEvery] = digest[19];
     }
   }
   if (ssl.EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1) throw std::bad_alloc();
   for (std::size_t i = 0; i < 16; ++i) result.key[i] = digest[(i & ~3u) + 3 - (i & 3)];
   explicit_bzero(round.data(), round.size());
+  explicit_bzero(batch.data(), batch.size());
   explicit_bzero(digest, sizeof digest);
   return result;
 }
