@@ -23,12 +23,12 @@ class AesCbc {
   // Returns the number of bytes written. `in` and `out` may be the same buffer when the stream
   // has been fed whole blocks only; long runs decrypted in place use several cores.
   std::size_t Update(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
+  // The same on the calling thread alone.
+  std::size_t UpdateSerial(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
   // Bytes fed but not yet output (0 to 15).
   std::size_t pending() const { return pending_; }
 
  private:
-  std::size_t UpdateSerial(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
-
   void* context_ = nullptr;
   bool decrypt_;
   std::vector<std::uint8_t> key_;  // for the pieces decrypted on other cores

@@ -8,6 +8,8 @@ namespace unrar {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+// Reading ahead pays for its thread from this much data on.
+constexpr std::size_t kAheadFrom = 1024 * 1024;
 
 EntryKey Failed(EntryKey::Status status) {
   EntryKey key;
@@ -89,6 +91,54 @@ std::ptrdiff_t DecryptingSource::Read(std::uint8_t* buffer, std::size_t size) {
       ReadDecrypted(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, *remaining_)));
   if (n > 0) *remaining_ -= static_cast<std::uint64_t>(n);
   return n;
+}
+
+DecryptingSource::Ahead::Ahead(crypto::AesCbc& cipher, std::size_t runSize)
+    : runSize(runSize),
+      runs{std::make_unique_for_overwrite<std::uint8_t[]>(runSize),
+           std::make_unique_for_overwrite<std::uint8_t[]>(runSize)},
+      decryption(cipher) {}
+
+// Completes the block a read ended in, so that the run decrypts in place; a partial block at
+// the end of the data (damage) is dropped.
+std::ptrdiff_t DecryptingSource::ReadWholeBlocks(std::uint8_t* buffer, std::size_t size) {
+  std::ptrdiff_t n = encrypted_.Read(buffer, size);
+  while (n > 0 && n % 16 != 0) {
+    const std::ptrdiff_t more = encrypted_.Read(buffer + n, static_cast<std::size_t>(16 - n % 16));
+    if (more < 0) return more;
+    if (more == 0) return n & ~std::ptrdiff_t{15};
+    n += more;
+  }
+  return n;
+}
+
+PackedSource::Piece DecryptingSource::ReadPiece(std::uint8_t* buffer, std::size_t size) {
+  if (!ahead_) {
+    const std::size_t runSize = size & ~std::size_t{15};
+    if (!remaining_ || *remaining_ < kAheadFrom || runSize < kAheadFrom || cipher_.pending() != 0) {
+      return {buffer, Read(buffer, size)};
+    }
+    ahead_ = std::make_unique<Ahead>(cipher_, runSize);
+    ahead_->size = ReadWholeBlocks(ahead_->runs[0].get(), runSize);
+    if (ahead_->size > 0) ahead_->decryption.Start(ahead_->runs[0].get(), ahead_->size);
+  }
+  Ahead& ahead = *ahead_;
+  for (;;) {
+    std::uint8_t* const run = ahead.runs[ahead.current].get();
+    const std::ptrdiff_t n = ahead.size;
+    if (n <= 0) return {run, n};
+    // The next run is read while this one decrypts, and decrypts while the caller has this.
+    std::uint8_t* const next = ahead.runs[1 - ahead.current].get();
+    const std::ptrdiff_t nextSize = ReadWholeBlocks(next, ahead.runSize);
+    ahead.decryption.Wait();
+    if (nextSize > 0) ahead.decryption.Start(next, static_cast<std::size_t>(nextSize));
+    ahead.current = 1 - ahead.current;
+    ahead.size = nextSize;
+    if (*remaining_ == 0) continue;  // the filler behind the data
+    const auto plain = std::min(static_cast<std::uint64_t>(n), *remaining_);
+    *remaining_ -= plain;
+    return {run, static_cast<std::ptrdiff_t>(plain)};
+  }
 }
 
 }  // namespace unrar

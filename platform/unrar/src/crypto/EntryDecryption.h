@@ -10,6 +10,7 @@
 
 #include "archive/Entry.h"
 #include "crypto/AesCbc.h"
+#include "crypto/BackgroundDecryption.h"
 #include "crypto/Keyring.h"
 #include "decode/Streams.h"
 
@@ -36,9 +37,23 @@ class DecryptingSource final : public PackedSource {
 
   // The whole blocks decrypted so far; a trailing partial block (damage) is dropped.
   std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override;
+  // The same; long stored data is read ahead into buffers of this source's own, and each run
+  // decrypts on another core while the caller takes the run before.
+  Piece ReadPiece(std::uint8_t* buffer, std::size_t size) override;
 
  private:
+  // Two runs: one the caller has, one that decrypts meanwhile.
+  struct Ahead {
+    explicit Ahead(crypto::AesCbc& cipher, std::size_t runSize);
+    std::size_t runSize;
+    std::unique_ptr<std::uint8_t[]> runs[2];
+    std::size_t current = 0;                  // the run that decrypts now
+    std::ptrdiff_t size = 0;                  // its size, or 0 or -1 as from Read
+    crypto::BackgroundDecryption decryption;  // after the runs: it stops before they go
+  };
+
   std::ptrdiff_t ReadDecrypted(std::uint8_t* buffer, std::size_t size);
+  std::ptrdiff_t ReadWholeBlocks(std::uint8_t* buffer, std::size_t size);
 
   PackedSource& encrypted_;
   crypto::AesCbc cipher_;
@@ -48,6 +63,7 @@ class DecryptingSource final : public PackedSource {
   std::vector<std::uint8_t> out_;
   std::size_t outNext_ = 0;
   std::size_t outEnd_ = 0;
+  std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace unrar

@@ -15,6 +15,17 @@ class PackedSource {
   // of bytes read, 0 at the end of the packed data, or -1 on a read error or a missing
   // volume.
   virtual std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+
+  // The same for a reader that takes the data where it lies: the bytes are at `data`, which
+  // is `buffer` or a buffer of the source's own (one that works ahead), and stay there until
+  // the next call. A source is read with one of the two calls only, with the same size.
+  struct Piece {
+    const std::uint8_t* data;
+    std::ptrdiff_t size;
+  };
+  virtual Piece ReadPiece(std::uint8_t* buffer, std::size_t size) {
+    return {buffer, Read(buffer, size)};
+  }
 };
 
 class UnpackedSink {

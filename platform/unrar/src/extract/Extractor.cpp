@@ -50,13 +50,13 @@ Extractor::~Extractor() = default;
 DecodeResult Extractor::CopyStored(PackedSource& packed, UnpackedSink& sink, std::uint64_t limit) {
   DecodeResult result;
   for (;;) {
-    const std::ptrdiff_t n = packed.Read(copyBuffer_.get(), kCopyBufferSize);
+    const auto [data, n] = packed.ReadPiece(copyBuffer_.get(), kCopyBufferSize);
     if (n < 0) return {DecodeStatus::SourceError, result.produced};
     if (n == 0) return result;
     if (static_cast<std::uint64_t>(n) > limit - result.produced) {
       return {DecodeStatus::BadData, result.produced};
     }
-    if (!sink.Write(copyBuffer_.get(), static_cast<std::size_t>(n))) {
+    if (!sink.Write(data, static_cast<std::size_t>(n))) {
       return {DecodeStatus::SinkStopped, result.produced};
     }
     result.produced += static_cast<std::uint64_t>(n);
