@@ -119,7 +119,7 @@ PackedSource::Piece DecryptingSource::ReadPiece(std::uint8_t* buffer, std::size_
       return {buffer, Read(buffer, size)};
     }
     ahead_ = std::make_unique<Ahead>(cipher_, runSize);
-    ahead_->size = ReadWholeBlocks(ahead_->runs[0].get(), runSize);
+    ahead_->size = ReadWholeBlocks(ahead_->runs[0].get(), ahead_->runSize);
     if (ahead_->size > 0) ahead_->decryption.Start(ahead_->runs[0].get(), ahead_->size);
   }
   Ahead& ahead = *ahead_;
