@@ -22,13 +22,19 @@ void BackgroundDecryption::Start(std::uint8_t* data, std::size_t size) {
     const std::lock_guard lock(mutex_);
     data_ = data;
     size_ = size;
-    running_ = true;
+    posted_ = true;
   }
   changed_.notify_all();
 }
 
 void BackgroundDecryption::Wait() {
   std::unique_lock lock(mutex_);
+  if (posted_) {
+    posted_ = false;
+    lock.unlock();
+    cipher_.UpdateSerial(data_, size_, data_);
+    return;
+  }
   changed_.wait(lock, [this] { return !running_; });
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
@@ -36,8 +42,10 @@ void BackgroundDecryption::Wait() {
 void BackgroundDecryption::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return running_ || stopping_; });
+    changed_.wait(lock, [this] { return posted_ || stopping_; });
     if (stopping_) return;
+    posted_ = false;
+    running_ = true;
     std::uint8_t* const data = data_;
     const std::size_t size = size_;
     lock.unlock();

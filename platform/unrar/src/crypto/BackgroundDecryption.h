@@ -27,7 +27,8 @@ class BackgroundDecryption {
   // Starts decrypting `size` bytes (whole blocks) at `data` in place, where the last run
   // ended in the stream. The run before must have been waited for.
   void Start(std::uint8_t* data, std::size_t size);
-  // Waits for the run started last; rethrows its failure.
+  // Waits for the run started last; rethrows its failure. A run the thread has not begun
+  // yet (it waits for a core on a busy machine) is decrypted here instead.
   void Wait();
 
  private:
@@ -38,7 +39,8 @@ class BackgroundDecryption {
   std::condition_variable changed_;
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  bool running_ = false;
+  bool posted_ = false;   // started, not taken up yet
+  bool running_ = false;  // taken up by the thread
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::thread thread_;  // last: it starts once the rest is set up
