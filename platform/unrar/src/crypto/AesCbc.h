@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace unrar::crypto {
 
@@ -21,17 +20,13 @@ class AesCbc {
   // One continuous stream: takes `size` bytes and writes every whole 16-byte block it then
   // has to `out`, which must hold size + 15 bytes; a partial block waits for the next call.
   // Returns the number of bytes written. `in` and `out` may be the same buffer when the stream
-  // has been fed whole blocks only; long runs decrypted in place use several cores.
+  // has been fed whole blocks only.
   std::size_t Update(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
-  // The same on the calling thread alone.
-  std::size_t UpdateSerial(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
   // Bytes fed but not yet output (0 to 15).
   std::size_t pending() const { return pending_; }
 
  private:
   void* context_ = nullptr;
-  bool decrypt_;
-  std::vector<std::uint8_t> key_;  // for the pieces decrypted on other cores
   std::size_t pending_ = 0;
 };
 

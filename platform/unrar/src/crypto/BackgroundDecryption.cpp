@@ -32,7 +32,7 @@ void BackgroundDecryption::Wait() {
   if (posted_) {
     posted_ = false;
     lock.unlock();
-    cipher_.UpdateSerial(data_, size_, data_);
+    cipher_.Update(data_, size_, data_);
     return;
   }
   changed_.wait(lock, [this] { return !running_; });
@@ -52,7 +52,7 @@ void BackgroundDecryption::Work() {
     std::exception_ptr failure;
     try {
       // One core is enough here: the caller's reading and writing take longer.
-      cipher_.UpdateSerial(data, size, data);
+      cipher_.Update(data, size, data);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace unrar {
 
@@ -115,10 +116,17 @@ std::ptrdiff_t DecryptingSource::ReadWholeBlocks(std::uint8_t* buffer, std::size
 PackedSource::Piece DecryptingSource::ReadPiece(std::uint8_t* buffer, std::size_t size) {
   if (!ahead_) {
     const std::size_t runSize = size & ~std::size_t{15};
-    if (!remaining_ || *remaining_ < kAheadFrom || runSize < kAheadFrom || cipher_.pending() != 0) {
+    if (!remaining_ || *remaining_ < kAheadFrom || runSize < kAheadFrom || cipher_.pending() != 0 ||
+        noThread_) {
       return {buffer, Read(buffer, size)};
     }
-    ahead_ = std::make_unique<Ahead>(cipher_, runSize);
+    try {
+      ahead_ = std::make_unique<Ahead>(cipher_, runSize);
+    } catch (const std::system_error&) {
+      // No thread to spare: decrypt on this one, as smaller files do.
+      noThread_ = true;
+      return {buffer, Read(buffer, size)};
+    }
     ahead_->size = ReadWholeBlocks(ahead_->runs[0].get(), ahead_->runSize);
     if (ahead_->size > 0) ahead_->decryption.Start(ahead_->runs[0].get(), ahead_->size);
   }

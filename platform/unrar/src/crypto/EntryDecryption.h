@@ -64,6 +64,7 @@ class DecryptingSource final : public PackedSource {
   std::size_t outNext_ = 0;
   std::size_t outEnd_ = 0;
   std::unique_ptr<Ahead> ahead_;
+  bool noThread_ = false;
 };
 
 }  // namespace unrar
