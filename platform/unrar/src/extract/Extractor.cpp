@@ -176,7 +176,9 @@ int Extractor::Test() {
 int Extractor::ExtractFile(int folder, const std::string& leaf) {
   const Entry& entry = volumes_.entry();
   PendingFile file;
-  if (!file.Create(folder, CreationMode(entry))) return Refuse(ERAR_ECREATE);
+  if (!file.Create(folder, CreationMode(entry), &destination_.unnamedFiles())) {
+    return Refuse(ERAR_ECREATE);
+  }
   OutputSink sink(entry, dataCallback_);
   sink.WriteTo(&file);
   if (const int code = Verify(Decode(sink), sink)) {
