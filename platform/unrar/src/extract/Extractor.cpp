@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <string_view>
 
 #include "archive/EntrySource.h"
 #include "crypto/EntryDecryption.h"
@@ -275,19 +277,17 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   // Different stored names that come out as one name here (an 8-bit name beside the same
   // name in UTF-8): the later one is refused rather than replacing the earlier. The same
   // stored name again replaces it, as archivers do.
-  std::string placed;
-  if (destName.empty()) {
-    placed = destPath + '\0';
-    for (const auto& component : components) (placed += '/') += component;
-    const auto earlier = placedNames_.find(placed);
-    if (earlier != placedNames_.end() && earlier->second != entry.storedName) {
-      return Refuse(ERAR_ECREATE);
-    }
-  }
   const std::string leaf = components.back();
   components.pop_back();
+  if (!destName.empty()) return ExtractNonFolder(components, leaf);
+  std::string placed = destPath + '\0';
+  for (const auto& component : components) (placed += '/') += component;
+  (placed += '/') += leaf;
+  const std::size_t storedName = std::hash<std::string_view>{}(entry.storedName);
+  const auto [earlier, isNew] = placedNames_.try_emplace(std::move(placed), storedName);
+  if (!isNew && earlier->second != storedName) return Refuse(ERAR_ECREATE);
   const int code = ExtractNonFolder(components, leaf);
-  if (code == 0 && !placed.empty()) placedNames_[placed] = entry.storedName;
+  if (code != 0 && isNew) placedNames_.erase(earlier);
   return code;
 }
 

@@ -55,9 +55,10 @@ class Extractor {
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
   // The key of the keyed checksums of the encrypted file decoded last.
   std::optional<std::array<std::uint8_t, 32>> checksumKey_;
-  // Each output name placed by this archive (destination, NUL, path), with the stored name
-  // of the entry that placed it.
-  std::unordered_map<std::string, std::string> placedNames_;
+  // Each output name placed by this archive (destination, NUL, path), with the hash of the
+  // stored name of the entry that placed it: a name that only collides by hash may replace
+  // the earlier file, as the same stored name again may anyway.
+  std::unordered_map<std::string, std::size_t> placedNames_;
 };
 
 }  // namespace unrar
