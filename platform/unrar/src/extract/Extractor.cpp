@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <string_view>
 
 #include "archive/EntrySource.h"
 #include "crypto/EntryDecryption.h"
@@ -280,14 +278,11 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   const std::string leaf = components.back();
   components.pop_back();
   if (!destName.empty()) return ExtractNonFolder(components, leaf);
-  std::string placed = destPath + '\0';
-  for (const auto& component : components) (placed += '/') += component;
-  (placed += '/') += leaf;
-  const std::size_t storedName = std::hash<std::string_view>{}(entry.storedName);
-  const auto [earlier, isNew] = placedNames_.try_emplace(std::move(placed), storedName);
-  if (!isNew && earlier->second != storedName) return Refuse(ERAR_ECREATE);
+  if (placedNames_.TakenByAnother(destPath, components, leaf, entry.storedName)) {
+    return Refuse(ERAR_ECREATE);
+  }
   const int code = ExtractNonFolder(components, leaf);
-  if (code != 0 && isNew) placedNames_.erase(earlier);
+  if (code == 0) placedNames_.Record(destPath, components, leaf, entry.storedName);
   return code;
 }
 
