@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -151,6 +153,10 @@ void UnnamedFileReserve::Retarget(State& state, int folder, unsigned mode) {
 }
 
 void UnnamedFileReserve::Fill(State& state) {
+  // The program's signals go to its own threads, as they would without this one.
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
   std::unique_lock lock(state.mutex);
   bool filling = true;
   for (;;) {
