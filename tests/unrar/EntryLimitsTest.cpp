@@ -206,6 +206,7 @@ TEST(EntryLimitsTest, NamesThatMeetOnDiskKeepTheFirstUnlessTheyAreTheSameName) {
     std::string kept;
   } cases[] = {
       {"the same name twice", mkrar::Format::Rar5, "a/f", "a/f", 0, "second"},
+      {"one name in two folders", mkrar::Format::Rar5, "a/f", "b/f", 0, "second"},
       {"Windows-1252 beside UTF-8", mkrar::Format::Rar4, "caf\xE9", "caf\xC3\xA9", ERAR_ECREATE,
        "first"},
       {"'\\' beside '/'", mkrar::Format::Rar5, "a\\f", "a/f", ERAR_ECREATE, "first"},
@@ -216,11 +217,15 @@ TEST(EntryLimitsTest, NamesThatMeetOnDiskKeepTheFirstUnlessTheyAreTheSameName) {
     TempDir dir;
     mkrar::Options options;
     options.format = c.format;
-    Write(dir / "twice.rar", {FileItem(c.first, "first"), FileItem(c.second, "second")}, options);
+    // A file of another folder between them (sorted first in the tree).
+    Write(dir / "twice.rar",
+          {FileItem(c.first, "first"), FileItem("0/between", "b"), FileItem(c.second, "second")},
+          options);
     const ArchiveRun run = RunArchive(dir / "twice.rar", dir / "out");
-    ASSERT_EQ(run.files.size(), 2u);
+    ASSERT_EQ(run.files.size(), 3u);
     EXPECT_EQ(run.files[0].code, 0);
-    EXPECT_EQ(run.files[1].code, c.secondCode);
+    EXPECT_EQ(run.files[1].code, 0);
+    EXPECT_EQ(run.files[2].code, c.secondCode);
     const std::vector<std::string> tree = ListTree(dir / "out");
     ASSERT_FALSE(tree.empty());
     EXPECT_EQ(ReadFile(dir / "out" / tree.back()), c.kept);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -194,6 +195,102 @@ TEST(ProcessStateTest, AForkedChildNamesItsTemporaryFilesAfterItself) {
     return code == 0 && names.size() == 2 && IsTemporaryNameOf(names[0], ::getpid()) &&
            names[1] == "one.txt" && ReadFile(dir / "child/one.txt") == "1";
   }));
+}
+
+// Many files in one folder, most of them made ready ahead of their turn: runs of one mode,
+// modes changing at every file, a file in another folder between them, and a damaged file
+// over an older one of its name.
+std::vector<mkrar::Item> FilesOfOneFolder(std::vector<std::string>& placed) {
+  std::vector<mkrar::Item> items;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    items.push_back(FileItem(name, name + std::string(static_cast<std::size_t>(i) * 37, 'd')));
+    items.back().mode = i < 20 ? 0644 : i < 30 ? 0600 : i % 2 == 0 ? 0755 : 0640;
+    if (i == 25) {
+      items.back().crcOverride = 1;
+    } else {
+      placed.push_back(name);
+    }
+    if (i == 40) {
+      items.push_back(FileItem("sub/elsewhere", "e"));
+      placed.push_back("sub");
+    }
+  }
+  return items;
+}
+
+TEST(ProcessStateTest, FilesMadeReadyAheadAreNamedOnceWholeWithTheirOwnModes) {
+  TempDir dir;
+  std::vector<std::string> placed;
+  const std::vector<mkrar::Item> items = FilesOfOneFolder(placed);
+  Write(dir / "a.rar", items, {});
+  ASSERT_EQ(RunArchive(dir / "a.rar", dir / "first").files.at(0).code, 0);
+  fs::create_directories(dir / "out");
+  WriteFile(dir / "out/f25", "older");
+  const bool unnamed = MayNameUnnamedFiles(dir / "out");
+  EXPECT_TRUE(InChild([&] {
+    ::umask(0027);
+    ArchiveRun run;
+    const auto names =
+        NamesAppearing(dir / "out", [&] { run = RunArchive(dir / "a.rar", dir / "out"); });
+    bool ok = run.files.size() == items.size() && (!unnamed || names == placed) &&
+              ReadFile(dir / "out/f25") == "older" && ReadFile(dir / "out/sub/elsewhere") == "e";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const mkrar::Item& item = items[i];
+      if (item.crcOverride) {
+        ok = ok && run.files[i].code == ERAR_BAD_DATA;
+        continue;
+      }
+      struct stat status {};
+      ok = ok && run.files[i].code == 0 && ReadFile(dir / "out" / item.name) == item.data &&
+           ::stat((dir / "out" / item.name).c_str(), &status) == 0 &&
+           (status.st_mode & 07777) == item.mode;
+    }
+    std::vector<std::string> tree = placed;
+    tree.push_back("f25");
+    tree.push_back("sub/elsewhere");
+    std::sort(tree.begin(), tree.end());
+    return ok && ListTree(dir / "out") == tree;
+  }));
+}
+
+// Processes the handle's files up to `count` of them into `folder`; true when each was
+// extracted.
+bool ExtractNext(RARHANDLE handle, const fs::path& folder, int count) {
+  std::string out = folder.string();
+  RARHeaderData header{};
+  for (int i = 0; i < count; ++i) {
+    if (RARReadHeader(handle, &header) != 0 ||
+        RARProcessFile(handle, RAR_EXTRACT, out.data(), nullptr) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(ProcessStateTest, AForkedChildGoesOnWithItsParentsHandleOnFilesOfItsOwn) {
+  TempDir dir;
+  std::vector<mkrar::Item> items;
+  for (int i = 0; i < 40; ++i) items.push_back(PatternItem("f" + std::to_string(i), 100 + i));
+  Write(dir / "a.rar", items, {});
+  std::string archive = (dir / "a.rar").string();
+  RAROpenArchiveData open{};
+  open.ArcName = archive.data();
+  open.OpenMode = RAR_OM_EXTRACT;
+  RARHANDLE handle = RAROpenArchive(&open);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(ExtractNext(handle, dir / "out", 20));
+  // Whatever the parent's filler thread held when it forked, the child goes on without it (the
+  // alarm ends a child that would wait for ever).
+  EXPECT_TRUE(InChild([&] {
+    ::alarm(30);
+    const bool extracted = ExtractNext(handle, dir / "out", 20);
+    return RARCloseArchive(handle) == 0 && extracted;
+  }));
+  EXPECT_EQ(RARCloseArchive(handle), 0);
+  for (const mkrar::Item& item : items) {
+    EXPECT_EQ(ReadFile(dir / "out" / item.name), PatternData(item.size)) << item.name;
+  }
 }
 
 TEST(ProcessStateTest, LibarchiveIsLoadedOnlyForRar5CompressedData) {

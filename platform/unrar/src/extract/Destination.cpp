@@ -1,7 +1,6 @@
 #include "extract/Destination.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "extract/ProcessId.h"
 #include "unrar.h"
 
 namespace unrar {
@@ -18,16 +18,6 @@ namespace unrar {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// The process id, asked once and again in a forked child, whose temporary names must differ
-// from its parent's.
-pid_t ProcessId() {
-  static std::atomic<pid_t> id{[] {
-    ::pthread_atfork(nullptr, nullptr, [] { id = ::getpid(); });
-    return ::getpid();
-  }()};
-  return id;
-}
 
 // Names no archive entry of ours can collide with for long: pid and a process-wide counter.
 std::string TemporaryName() {
@@ -107,6 +97,7 @@ Destination::~Destination() {
 }
 
 void Destination::CloseCached() {
+  unnamedFiles_.Forget();
   if (cached_ >= 0 && cached_ != root_) ::close(cached_);
   cached_ = -1;
   cachedFolders_.clear();
@@ -167,10 +158,12 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
 
 PendingFile::~PendingFile() { Discard(); }
 
-bool PendingFile::Create(int folder, unsigned mode) {
+bool PendingFile::Create(int folder, unsigned mode, UnnamedFileReserve* reserve) {
   folder_ = folder;
+  reserve_ = reserve;
   if (CanNameUnnamedFiles(folder)) {
-    fd_ = ::openat(folder, ".", kUnnamedFlags, mode);
+    fd_ = reserve != nullptr ? reserve->Take(folder, mode) : -1;
+    if (fd_ < 0) fd_ = ::openat(folder, ".", kUnnamedFlags, mode);
     if (fd_ >= 0) return true;
   }
   tempName_ = WithFreeTemporaryName([&](const std::string& name) {
@@ -209,6 +202,10 @@ int PendingFile::Commit(const std::string& name, std::optional<unsigned> mode,
   }
   const bool unnamed = tempName_.empty();
   int code = unnamed ? NameUnnamed(name) : 0;
+  if (code == 0 && unnamed && reserve_ != nullptr && reserve_->CloseLater(folder_, fd_)) {
+    fd_ = -1;
+    return 0;
+  }
   const int closed = ::close(fd_);
   const int closeError = errno;
   fd_ = -1;

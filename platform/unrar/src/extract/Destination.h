@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "extract/UnnamedFileReserve.h"
+
 namespace unrar {
 
 class Destination {
@@ -35,6 +37,8 @@ class Destination {
   int OpenFolder(const std::vector<std::string>& folders, bool create);
   // The destination folder's descriptor, -1 before a successful Select.
   int root() const { return root_; }
+  // Unnamed files made ready ahead in the folder OpenFolder returned last.
+  UnnamedFileReserve& unnamedFiles() { return unnamedFiles_; }
 
  private:
   void CloseCached();
@@ -45,6 +49,7 @@ class Destination {
   unsigned umask_ = 0777;
   std::vector<std::string> cachedFolders_;
   int cached_ = -1;
+  UnnamedFileReserve unnamedFiles_;
 };
 
 // A file being written in its folder, without a name or under a temporary one.
@@ -56,8 +61,9 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   // Creates the file in `folder` with `mode` (under the umask): unnamed where the file system
-  // and the process allow it, else under a temporary name. False with errno.
-  bool Create(int folder, unsigned mode);
+  // and the process allow it (taken from `reserve` when it has one ready), else under a
+  // temporary name. False with errno.
+  bool Create(int folder, unsigned mode, UnnamedFileReserve* reserve = nullptr);
   // Writes the whole block; false with errno (ENOSPC, EFBIG, EIO ...).
   bool Write(const std::uint8_t* data, std::size_t size);
   // Sets the permission bits (when given: those the umask took at creation) and the
@@ -75,6 +81,7 @@ class PendingFile {
   int folder_ = -1;
   int fd_ = -1;
   std::string tempName_;
+  UnnamedFileReserve* reserve_ = nullptr;
 };
 
 // A symbolic or hard link created under a temporary name and renamed over `name`.

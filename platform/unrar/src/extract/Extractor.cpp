@@ -176,7 +176,9 @@ int Extractor::Test() {
 int Extractor::ExtractFile(int folder, const std::string& leaf) {
   const Entry& entry = volumes_.entry();
   PendingFile file;
-  if (!file.Create(folder, CreationMode(entry))) return Refuse(ERAR_ECREATE);
+  if (!file.Create(folder, CreationMode(entry), &destination_.unnamedFiles())) {
+    return Refuse(ERAR_ECREATE);
+  }
   OutputSink sink(entry, dataCallback_);
   sink.WriteTo(&file);
   if (const int code = Verify(Decode(sink), sink)) {
@@ -273,19 +275,14 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   // Different stored names that come out as one name here (an 8-bit name beside the same
   // name in UTF-8): the later one is refused rather than replacing the earlier. The same
   // stored name again replaces it, as archivers do.
-  std::string placed;
-  if (destName.empty()) {
-    placed = destPath + '\0';
-    for (const auto& component : components) (placed += '/') += component;
-    const auto earlier = placedNames_.find(placed);
-    if (earlier != placedNames_.end() && earlier->second != entry.storedName) {
-      return Refuse(ERAR_ECREATE);
-    }
-  }
   const std::string leaf = components.back();
   components.pop_back();
+  if (!destName.empty()) return ExtractNonFolder(components, leaf);
+  if (placedNames_.TakenByAnother(destPath, components, leaf, entry.storedName)) {
+    return Refuse(ERAR_ECREATE);
+  }
   const int code = ExtractNonFolder(components, leaf);
-  if (code == 0 && !placed.empty()) placedNames_[placed] = entry.storedName;
+  if (code == 0) placedNames_.Record(destPath, components, leaf, entry.storedName);
   return code;
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "archive/VolumeSet.h"
 #include "decode/Decoder.h"
@@ -14,6 +13,7 @@
 #include "decode/LibarchiveDecoder.h"
 #include "extract/Destination.h"
 #include "extract/OutputSink.h"
+#include "extract/PlacedNames.h"
 #include "unrar.h"
 
 namespace unrar {
@@ -55,9 +55,7 @@ class Extractor {
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
   // The key of the keyed checksums of the encrypted file decoded last.
   std::optional<std::array<std::uint8_t, 32>> checksumKey_;
-  // Each output name placed by this archive (destination, NUL, path), with the stored name
-  // of the entry that placed it.
-  std::unordered_map<std::string, std::string> placedNames_;
+  PlacedNames placedNames_;
 };
 
 }  // namespace unrar
