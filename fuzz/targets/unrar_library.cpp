@@ -81,7 +81,8 @@ struct Scratch {
 
   void WriteVolumes(const std::vector<std::span<const std::uint8_t>>& volumes) {
     for (std::size_t i = 0; i < volumes.size(); ++i) {
-      const int fd = ::open(Volume(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const int fd =
+          ::open(Volume(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (fd < 0) std::abort();
       for (std::size_t done = 0; done < volumes[i].size();) {
         const ssize_t n = ::write(fd, volumes[i].data() + done, volumes[i].size() - done);
@@ -104,17 +105,25 @@ struct Scratch {
                                        resolved.begin(), resolved.end());
     return end == canonicalTarget.end();
   }
+
   void CheckContained(std::size_t volumeCount) const {
     std::size_t besideCount = 0;
     for (const auto& entry : fs::directory_iterator(beside)) {
       ++besideCount;
       if (entry.path() != target && entry.path() != outside && entry.path() != in) std::abort();
     }
-    const auto volumes = fs::directory_iterator(in);
-    if (static_cast<std::size_t>(std::distance(begin(volumes), end(volumes))) != volumeCount) {
-      std::abort();
+    if (besideCount != 3) std::abort();
+    // The next run writes into these again: each has to be still the real folder it was, and
+    // the volumes plain files.
+    for (const fs::path& folder : {beside, in, target, outside}) {
+      if (fs::symlink_status(folder).type() != fs::file_type::directory) std::abort();
     }
-    if (besideCount != 3 || fs::is_symlink(target) || !fs::is_directory(target)) std::abort();
+    std::size_t volumesSeen = 0;
+    for (const auto& entry : fs::directory_iterator(in)) {
+      ++volumesSeen;
+      if (entry.symlink_status().type() != fs::file_type::regular) std::abort();
+    }
+    if (volumesSeen != volumeCount) std::abort();
     std::size_t outsideCount = 0;
     for (const auto& entry : fs::directory_iterator(outside)) {
       ++outsideCount;
