@@ -5,13 +5,17 @@
 // the comment breaks its contract, or when anything changed beside the target or a link in it
 // reaches outside: the volumes lie beside the target, which holds the user's own outward symlink
 // "own" as bait.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "../FuzzTarget.h"
 #include "../VolumeInput.h"
@@ -22,11 +26,15 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Scratch {
-  fs::path root, in, beside, target, outside;
+  fs::path root, in, beside, target, outside, bait;
+  fs::path canonicalTarget;
   ino_t baitInode = 0;
+  std::size_t volumesWritten = 0;
 
+  // The tree is made once and kept: a run that passes its checks has left it as it was, beside
+  // the target's own contents, which the next run clears.
   Scratch() {
-    // In memory where the machine has it: a run writes and removes a small tree, which on a
+    // In memory where the machine has it: each run writes and removes files there, which on a
     // disk's file system costs more than the library's own work.
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -37,22 +45,55 @@ struct Scratch {
     in = beside / "in";
     target = beside / "target";
     outside = beside / "outside";
+    bait = target / "own";
+    fs::create_directories(in);
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep") << "keep";
+    canonicalTarget = fs::canonical(target);
   }
   ~Scratch() {
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
 
-  void Reset() {
-    fs::remove_all(root);
-    fs::create_directories(in);
-    fs::create_directories(target);
-    fs::create_directories(outside);
-    std::ofstream(outside / "keep") << "keep";
-    fs::create_directory_symlink("../outside", target / "own");
+  // Empties the target but for the bait, which is made again if a run replaced it.
+  void ClearTarget() {
+    bool baitKept = false;
+    for (const auto& entry : fs::directory_iterator(target)) {
+      struct stat st {};
+      if (entry.path() == bait && ::lstat(bait.c_str(), &st) == 0 && st.st_ino == baitInode) {
+        baitKept = true;
+        continue;
+      }
+      fs::remove_all(entry.path());
+    }
+    if (baitKept) return;
+    fs::create_directory_symlink("../outside", bait);
     struct stat st {};
-    ::lstat((target / "own").c_str(), &st);
+    ::lstat(bait.c_str(), &st);
     baitInode = st.st_ino;
+  }
+
+  fs::path Volume(std::size_t index) const {
+    return in / ("arc.part" + std::to_string(index + 1) + ".rar");
+  }
+
+  void WriteVolumes(const std::vector<std::span<const std::uint8_t>>& volumes) {
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+      const int fd =
+          ::open(Volume(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0) std::abort();
+      for (std::size_t done = 0; done < volumes[i].size();) {
+        const ssize_t n = ::write(fd, volumes[i].data() + done, volumes[i].size() - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    }
+    // Those of a longer set before this one.
+    for (std::size_t i = volumes.size(); i < volumesWritten; ++i) fs::remove(Volume(i));
+    volumesWritten = volumes.size();
   }
 
   bool ResolvesInside(const fs::path& link) const {
@@ -60,9 +101,9 @@ struct Scratch {
     const fs::path resolved = fs::weakly_canonical(link, error);
     // A loop or an overlong chain resolves nowhere.
     if (error) return true;
-    const fs::path base = fs::canonical(target);
-    auto [end, unused] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
-    return end == base.end();
+    auto [end, unused] = std::mismatch(canonicalTarget.begin(), canonicalTarget.end(),
+                                       resolved.begin(), resolved.end());
+    return end == canonicalTarget.end();
   }
 
   void CheckContained(std::size_t volumeCount) const {
@@ -71,11 +112,18 @@ struct Scratch {
       ++besideCount;
       if (entry.path() != target && entry.path() != outside && entry.path() != in) std::abort();
     }
-    const auto volumes = fs::directory_iterator(in);
-    if (static_cast<std::size_t>(std::distance(begin(volumes), end(volumes))) != volumeCount) {
-      std::abort();
+    if (besideCount != 3) std::abort();
+    // The next run writes into these again: each has to be still the real folder it was, and
+    // the volumes plain files.
+    for (const fs::path& folder : {beside, in, target, outside}) {
+      if (fs::symlink_status(folder).type() != fs::file_type::directory) std::abort();
     }
-    if (besideCount != 3 || fs::is_symlink(target) || !fs::is_directory(target)) std::abort();
+    std::size_t volumesSeen = 0;
+    for (const auto& entry : fs::directory_iterator(in)) {
+      ++volumesSeen;
+      if (entry.symlink_status().type() != fs::file_type::regular) std::abort();
+    }
+    if (volumesSeen != volumeCount) std::abort();
     std::size_t outsideCount = 0;
     for (const auto& entry : fs::directory_iterator(outside)) {
       ++outsideCount;
@@ -88,7 +136,7 @@ struct Scratch {
       if (!entry.is_symlink()) continue;
       struct stat st {};
       ::lstat(entry.path().c_str(), &st);
-      if (entry.path() == target / "own" && st.st_ino == baitInode) continue;
+      if (entry.path() == bait && st.st_ino == baitInode) continue;
       if (!ResolvesInside(entry.path())) std::abort();
     }
   }
@@ -126,14 +174,10 @@ void Process(const std::string& firstVolume, int operation, const fs::path& targ
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Scratch scratch;
-  scratch.Reset();
+  scratch.ClearTarget();
   const auto volumes = fuzz::SplitVolumes({data, size});
-  for (std::size_t i = 0; i < volumes.size(); ++i) {
-    std::ofstream out(scratch.in / ("arc.part" + std::to_string(i + 1) + ".rar"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(volumes[i].data()),
-              static_cast<std::streamsize>(volumes[i].size()));
-  }
-  const std::string first = (scratch.in / "arc.part1.rar").string();
+  scratch.WriteVolumes(volumes);
+  const std::string first = scratch.Volume(0).string();
   Process(first, RAR_TEST, scratch.target);
   Process(first, RAR_EXTRACT, scratch.target);
   scratch.CheckContained(volumes.size());

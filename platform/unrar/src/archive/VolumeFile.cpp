@@ -40,7 +40,7 @@ bool VolumeFile::Open(const std::string& path) {
     return false;
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
   fd_ = fd;
   path_ = path;
   next_ = filled_ = 0;

@@ -41,16 +41,26 @@ std::optional<unsigned> RestoredMode(const Entry& entry, unsigned umask) {
 
 }  // namespace
 
-Extractor::Extractor(VolumeSet& volumes)
-    : volumes_(volumes),
-      copyBuffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
+Extractor::Extractor(VolumeSet& volumes) : volumes_(volumes) {}
 
 Extractor::~Extractor() = default;
 
+std::span<std::uint8_t> Extractor::CopyBuffer(std::uint64_t dataSize) {
+  const auto wanted =
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(dataSize, 1, kCopyBufferSize));
+  if (copyBufferSize_ < wanted) {
+    copyBuffer_.reset();
+    copyBuffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+    copyBufferSize_ = wanted;
+  }
+  return {copyBuffer_.get(), copyBufferSize_};
+}
+
 DecodeResult Extractor::CopyStored(PackedSource& packed, UnpackedSink& sink, std::uint64_t limit) {
+  const std::span<std::uint8_t> buffer = CopyBuffer(volumes_.entry().packSize);
   DecodeResult result;
   for (;;) {
-    const auto [data, n] = packed.ReadPiece(copyBuffer_.get(), kCopyBufferSize);
+    const auto [data, n] = packed.ReadPiece(buffer.data(), buffer.size());
     if (n < 0) return {DecodeStatus::SourceError, result.produced};
     if (n == 0) return result;
     if (static_cast<std::uint64_t>(n) > limit - result.produced) {
@@ -233,10 +243,11 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
     PendingFile file;
     if (regular && file.Create(folder, CreationMode(entry))) {
       code = 0;
-      for (ssize_t n; code == 0 && (n = ::read(in, copyBuffer_.get(), kCopyBufferSize)) != 0;) {
+      const std::span<std::uint8_t> buffer = CopyBuffer(static_cast<std::uint64_t>(status.st_size));
+      for (ssize_t n; code == 0 && (n = ::read(in, buffer.data(), buffer.size())) != 0;) {
         if (n < 0)
           code = ERAR_EREAD;
-        else if (!file.Write(copyBuffer_.get(), static_cast<std::size_t>(n)))
+        else if (!file.Write(buffer.data(), static_cast<std::size_t>(n)))
           code = ERAR_EWRITE;
       }
       if (code == 0) {

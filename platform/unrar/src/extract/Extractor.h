@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "archive/VolumeSet.h"
@@ -37,6 +38,8 @@ class Extractor {
   DecodeResult DecodeFrom(PackedSource& packed, UnpackedSink& sink);
   DecodeResult DecodeEncrypted(PackedSource& encrypted, UnpackedSink& sink);
   DecodeResult CopyStored(PackedSource& packed, UnpackedSink& sink, std::uint64_t limit);
+  // The copy buffer, at least large enough for `dataSize` bytes up to its limit.
+  std::span<std::uint8_t> CopyBuffer(std::uint64_t dataSize);
   DecodeResult DecodeRar4(Rar4Decoder kind, PackedSource& packed, UnpackedSink& sink);
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
@@ -52,7 +55,9 @@ class Extractor {
   Rar4Decoder rar4DecoderKind_ = Rar4Decoder::Unsupported;
   Destination destination_;
   RARProcessDataProc dataCallback_ = nullptr;
+  // Grown to the largest data copied yet, up to a limit: most archives store nothing.
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
+  std::size_t copyBufferSize_ = 0;
   // The key of the keyed checksums of the encrypted file decoded last.
   std::optional<std::array<std::uint8_t, 32>> checksumKey_;
   PlacedNames placedNames_;

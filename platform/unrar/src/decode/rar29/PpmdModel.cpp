@@ -1,6 +1,7 @@
 #include "decode/rar29/PpmdModel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace unrar::rar4 {
 
@@ -60,12 +61,14 @@ bool PpmdModel::Start(std::uint32_t memorySize, int maxOrder) {
   started_ = false;
   // The memory is kept for later models of the same size or smaller: allocating a large arena
   // again for each block of a stream would cost more than decoding a small one.
-  if (!memory_ || capacity_ < memorySize) {
-    memory_.reset();
+  // The size is the one the stream declares; only the pages the model reaches are ever touched.
+  if (memory_.Data() == nullptr || capacity_ < memorySize) {
+    memory_ = PageMemory();
     capacity_ = 0;
     // One unit behind the arena takes the sentinel of GlueFreeBlocks.
-    memory_.reset(static_cast<std::uint8_t*>(std::calloc(kArenaStart + memorySize + kUnitSize, 1)));
-    if (!memory_) return false;
+    PageMemory fresh(kArenaStart + std::size_t{memorySize} + kUnitSize);
+    if (fresh.Data() == nullptr) return false;
+    memory_ = std::move(fresh);
     capacity_ = memorySize;
   }
   size_ = memorySize;
@@ -117,9 +120,9 @@ void PpmdModel::Restart() {
 
 void PpmdModel::SwapStates(Ref a, Ref b) {
   std::uint8_t buffer[kStateSize];
-  std::memcpy(buffer, &memory_[a], kStateSize);
-  std::memmove(&memory_[a], &memory_[b], kStateSize);
-  std::memcpy(&memory_[b], buffer, kStateSize);
+  std::memcpy(buffer, &memory_.Data()[a], kStateSize);
+  std::memmove(&memory_.Data()[a], &memory_.Data()[b], kStateSize);
+  std::memcpy(&memory_.Data()[b], buffer, kStateSize);
 }
 
 // --- Allocator -------------------------------------------------------------------------------
@@ -245,7 +248,7 @@ PpmdModel::Ref PpmdModel::ShrinkUnits(Ref block, std::uint32_t oldUnits, std::ui
   if (oldIndex == newIndex) return block;
   if (freeList_[newIndex] != 0) {
     const Ref moved = RemoveNode(newIndex);
-    std::memmove(&memory_[moved], &memory_[block], newUnits * kUnitSize);
+    std::memmove(&memory_.Data()[moved], &memory_.Data()[block], newUnits * kUnitSize);
     InsertNode(block, oldIndex);
     return moved;
   }
@@ -272,13 +275,13 @@ void PpmdModel::Rescale() {
     sumFrequency += Freq(s);
     if (Freq(s) > Freq(s - kStateSize)) {
       std::uint8_t moving[kStateSize];
-      std::memcpy(moving, &memory_[s], kStateSize);
+      std::memcpy(moving, &memory_.Data()[s], kStateSize);
       Ref to = s;
       do {
-        std::memcpy(&memory_[to], &memory_[to - kStateSize], kStateSize);
+        std::memcpy(&memory_.Data()[to], &memory_.Data()[to - kStateSize], kStateSize);
         to -= kStateSize;
       } while (to != stats && moving[1] > Freq(to - kStateSize));
-      std::memcpy(&memory_[to], moving, kStateSize);
+      std::memcpy(&memory_.Data()[to], moving, kStateSize);
     }
   }
 
@@ -294,14 +297,14 @@ void PpmdModel::Rescale() {
     Store16(minContext_, numStats);
     if (numStats == 1) {
       std::uint8_t state[kStateSize];
-      std::memcpy(state, &memory_[stats], kStateSize);
+      std::memcpy(state, &memory_.Data()[stats], kStateSize);
       do {
         state[1] = static_cast<std::uint8_t>(state[1] - (state[1] >> 1));
         escapeFrequency >>= 1;
       } while (escapeFrequency > 1);
       InsertNode(stats, UnitsToIndex((oldNumStats + 1) >> 1));
       foundState_ = OneState(minContext_);
-      std::memcpy(&memory_[foundState_], state, kStateSize);
+      std::memcpy(&memory_.Data()[foundState_], state, kStateSize);
       return;
     }
     const std::uint32_t oldUnits = (oldNumStats + 1) >> 1;
@@ -490,7 +493,8 @@ void PpmdModel::UpdateModel() {
             Restart();
             return;
           }
-          std::memmove(&memory_[grown], &memory_[Stats(context)], oldUnits * kUnitSize);
+          std::memmove(&memory_.Data()[grown], &memory_.Data()[Stats(context)],
+                       oldUnits * kUnitSize);
           InsertNode(Stats(context), index);
           Store32(context + 4, grown);
         }
@@ -504,7 +508,7 @@ void PpmdModel::UpdateModel() {
         Restart();
         return;
       }
-      std::memcpy(&memory_[s], &memory_[OneState(context)], kStateSize);
+      std::memcpy(&memory_.Data()[s], &memory_.Data()[OneState(context)], kStateSize);
       Store32(context + 4, s);
       Freq(s) = static_cast<std::uint8_t>(Freq(s) < kMaxFrequency / 4 - 1 ? Freq(s) * 2
                                                                           : kMaxFrequency - 4);

@@ -7,10 +7,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "decode/rar29/PageMemory.h"
 #include "decode/rar29/RangeDecoder.h"
 
 namespace unrar::rar4 {
@@ -40,28 +39,28 @@ class PpmdModel {
   // Symbol (8), Freq (8), Successor (32).
   std::uint16_t Load16(Ref at) const {
     std::uint16_t value;
-    std::memcpy(&value, memory_.get() + at, 2);
+    std::memcpy(&value, memory_.Data() + at, 2);
     return value;
   }
   std::uint32_t Load32(Ref at) const {
     std::uint32_t value;
-    std::memcpy(&value, memory_.get() + at, 4);
+    std::memcpy(&value, memory_.Data() + at, 4);
     return value;
   }
   void Store16(Ref at, std::uint32_t value) {
     const auto narrow = static_cast<std::uint16_t>(value);
-    std::memcpy(memory_.get() + at, &narrow, 2);
+    std::memcpy(memory_.Data() + at, &narrow, 2);
   }
-  void Store32(Ref at, std::uint32_t value) { std::memcpy(memory_.get() + at, &value, 4); }
-  std::uint8_t& Byte(Ref at) { return memory_[at]; }
+  void Store32(Ref at, std::uint32_t value) { std::memcpy(memory_.Data() + at, &value, 4); }
+  std::uint8_t& Byte(Ref at) { return memory_.Data()[at]; }
 
   std::uint32_t NumStats(Ref context) const { return Load16(context); }
   std::uint32_t SummFreq(Ref context) const { return Load16(context + 2); }
   Ref Stats(Ref context) const { return Load32(context + 4); }
   Ref Suffix(Ref context) const { return Load32(context + 8); }
   static Ref OneState(Ref context) { return context + 2; }
-  std::uint8_t& Symbol(Ref state) { return memory_[state]; }
-  std::uint8_t& Freq(Ref state) { return memory_[state + 1]; }
+  std::uint8_t& Symbol(Ref state) { return memory_.Data()[state]; }
+  std::uint8_t& Freq(Ref state) { return memory_.Data()[state + 1]; }
   Ref Successor(Ref state) const { return Load32(state + 2); }
   void SetSuccessor(Ref state, Ref successor) { Store32(state + 2, successor); }
   void SwapStates(Ref a, Ref b);
@@ -87,10 +86,7 @@ class PpmdModel {
   Ref AllocContext();
   Ref ShrinkUnits(Ref block, std::uint32_t oldUnits, std::uint32_t newUnits);
 
-  struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t[], FreeDeleter> memory_;
+  PageMemory memory_;
   std::uint32_t size_ = 0;      // of the current model's arena
   std::uint32_t capacity_ = 0;  // of the memory held
   bool started_ = false;

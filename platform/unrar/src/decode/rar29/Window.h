@@ -2,13 +2,16 @@
 // of all bytes ever written and a mask. Matches are copied in place; the buffer keeps the
 // unfiltered bytes, as later matches refer to them.
 //
-// A fresh buffer is not cleared: only a match that reaches back before the stream's first byte
-// (damaged data) reads bytes not yet written, and those are cleared to zero when it does.
+// A fresh buffer comes zero-filled, a page at a time as it is touched. A buffer kept from an
+// earlier stream is not cleared: only a match that reaches back before the stream's first byte
+// (damaged data) reads bytes this stream has not written, and those are cleared to zero when it
+// does.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
+
+#include "decode/rar29/PageMemory.h"
 
 namespace unrar::rar4 {
 
@@ -22,9 +25,9 @@ class Window {
 
   std::uint32_t Size() const { return size_; }
   std::uint64_t Position() const { return position_; }
-  const std::uint8_t* At(std::uint64_t position) const { return &buffer_[position & mask_]; }
+  const std::uint8_t* At(std::uint64_t position) const { return &memory_.Data()[position & mask_]; }
 
-  void Put(std::uint8_t byte) { buffer_[position_++ & mask_] = byte; }
+  void Put(std::uint8_t byte) { memory_.Data()[position_++ & mask_] = byte; }
 
   // Copies `length` bytes from `distance` back (distance >= 1); the ranges may overlap.
   void CopyMatch(std::uint32_t distance, std::uint32_t length) {
@@ -33,7 +36,7 @@ class Window {
     const std::size_t to = position_ & mask_;
     const std::size_t from = (position_ - distance) & mask_;
     position_ += length;
-    std::uint8_t* data = buffer_.get();
+    std::uint8_t* data = memory_.Data();
     if (from + length <= size_ && to + length <= size_) {
       std::uint8_t* out = data + to;
       const std::uint8_t* in = data + from;
@@ -53,7 +56,7 @@ class Window {
  private:
   void ClearUnwritten();
 
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  PageMemory memory_;
   std::uint32_t size_ = 0;
   std::size_t mask_ = 0;
   std::uint64_t position_ = 0;
