@@ -58,9 +58,11 @@ class TComponent : public TObject {
   // Frees the owned components, the last created first.
   void DestroyComponents();
 
-  // Called by the form reader on every component it created, once the whole description
-  // has been read (all properties set, all events bound).
-  virtual void Loaded() {}
+  // The form reader marks each component that it fills (csLoading) and, once the whole
+  // description has been read (all properties set, all events bound), calls Loaded on each,
+  // which ends the mark; a class that overrides Loaded calls its base's first.
+  void BeginLoading() { state_ |= csLoading; }
+  virtual void Loaded() { state_ &= ~csLoading; }
 
   // The form reader sets published properties and events by name. A property gets its value
   // as the description writes it; an event gets a handler that the form publishes, held as a

@@ -37,6 +37,7 @@ class Reader {
            "the description is of " + description.className + ", the form a " + root_.ClassName());
     if (!description.name.empty()) root_.SetName(description.name);
     root_.SetDesigning(false);
+    root_.BeginLoading();
     ApplyProperties(root_, description);
     auto* container = dynamic_cast<TWinControl*>(&root_);
     for (const TObjectDescription& child : description.children) ReadChild(child, container);
@@ -53,6 +54,7 @@ class Reader {
 
   void ReadChild(const TObjectDescription& description, TWinControl* container) {
     TComponent* component = Create(description);
+    component->BeginLoading();
     created_.push_back(component);
     component->SetName(description.name);
     auto* control = dynamic_cast<TControl*>(component);

@@ -262,7 +262,7 @@ void TApplication::Initialize(int& argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   if (title_.empty()) SetTitle(DefaultTitle());
   if (QFile::exists(":/resources/MAINICON")) {
-    icon_ = QIcon(":/resources/MAINICON");
+    icon_ = LoadResourceIcon("MAINICON");
     QApplication::setWindowIcon(icon_);
   }
 }

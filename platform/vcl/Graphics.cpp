@@ -1,8 +1,12 @@
 #include "Graphics.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "SysUtils.h"
@@ -203,16 +207,30 @@ static QString ResourcePath(std::string_view resourceName) {
          QString::fromUtf8(resourceName.data(), static_cast<qsizetype>(resourceName.size()));
 }
 
+// A reader of the named format only: one left to find its format asks every image format
+// plugin, loading each (and, for a name without a suffix, the MIME database too).
+static std::unique_ptr<QImageReader> ReaderOf(const QString& path, const QByteArray& format) {
+  auto reader = std::make_unique<QImageReader>(path, format);
+  reader->setAutoDetectImageFormat(false);
+  return reader;
+}
+
 QImage LoadResourceImage(std::string_view resourceName) {
-  QImage image(ResourcePath(resourceName));
+  const QString path = ResourcePath(resourceName);
+  const QImage image = ReaderOf(path, QFileInfo(path).suffix().toLatin1())->read();
   if (image.isNull()) throw EReadError("no image resource " + std::string(resourceName));
   return image;
 }
 
 QIcon LoadResourceIcon(std::string_view resourceName) {
-  QString path = ResourcePath(resourceName);
+  const QString path = ResourcePath(resourceName);
   if (!QFile::exists(path)) throw EReadError("no icon resource " + std::string(resourceName));
-  return QIcon(path);
+  const auto reader = ReaderOf(path, "ico");
+  QIcon icon;
+  do {
+    icon.addPixmap(QPixmap::fromImage(reader->read()));
+  } while (reader->jumpToNextImage());
+  return icon;
 }
 
 }  // namespace vcl

@@ -39,8 +39,10 @@ int TLabel::TextFlags() const {
   return flags;
 }
 
+// Measuring the text loads the font: while the form reader sets a label's font and caption
+// one property at a time, it waits for Loaded and measures once.
 void TLabel::AdjustBounds() {
-  if (!autoSize_) return;
+  if (!autoSize_ || (ComponentState() & csLoading) != 0) return;
   QFontMetrics metrics(Font().ToQFont());
   // As the platform measures it, an empty caption is as wide as a space.
   QString text = FromSystemText(Caption().empty() ? std::string(" ") : Caption());
@@ -52,6 +54,11 @@ void TLabel::AdjustBounds() {
     size = metrics.size(TextFlags(), text);
   }
   Widget()->resize(size);
+}
+
+void TLabel::Loaded() {
+  TControl::Loaded();
+  AdjustBounds();
 }
 
 void TLabel::SetAutoSize(bool autoSize) {

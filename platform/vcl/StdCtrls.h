@@ -28,6 +28,7 @@ class TLabel : public TControl {
   void SetShowAccelChar(bool show);
 
   bool SetProperty(std::string_view name, const TPropertyValue& value) override;
+  void Loaded() override;
 
  protected:
   void TextChanged() override;

@@ -25,8 +25,15 @@ std::vector<bool> Found(const midas::OpenmptCalls& o) {
 
 std::vector<bool> All(std::size_t count, bool found) { return std::vector<bool>(count, found); }
 
+midas::SoundCalls Open(const char* sdlFile, const char* openmptFile) {
+  midas::SoundCalls calls;
+  midas::OpenSdlLibraries(calls, sdlFile);
+  midas::OpenOpenmptLibrary(calls, openmptFile);
+  return calls;
+}
+
 TEST(SoundLibrariesTest, TheInstalledLibrariesGiveEveryCall) {
-  const midas::SoundCalls calls = midas::OpenSoundLibraries();
+  const midas::SoundCalls calls = Open(midas::kSdlFile, midas::kOpenmptFile);
   ASSERT_TRUE(calls.HasSdl()) << calls.sdlError;
   ASSERT_TRUE(calls.HasOpenmpt()) << calls.openmptError;
   EXPECT_EQ(Found(calls.sdl), All(8, true));
@@ -49,7 +56,7 @@ TEST(SoundLibrariesTest, AMissingOrWrongLibraryLeavesItsTableEmptyAndTheOtherWho
   };
   for (const auto& broken : cases) {
     SCOPED_TRACE(std::string(broken.sdlFile) + " + " + broken.openmptFile);
-    const midas::SoundCalls calls = midas::OpenSoundLibraries(broken.sdlFile, broken.openmptFile);
+    const midas::SoundCalls calls = Open(broken.sdlFile, broken.openmptFile);
     const bool sdlBroken = broken.openmptFile == midas::kOpenmptFile;
     EXPECT_EQ(calls.HasSdl(), !sdlBroken);
     EXPECT_EQ(calls.HasOpenmpt(), sdlBroken);

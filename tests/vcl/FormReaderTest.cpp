@@ -35,6 +35,17 @@ TEST(FormReader, BuildsTheFormItsDescriptionGives) {
   EXPECT_EQ(form->BorderStyle(), bsNone);
   EXPECT_FALSE(form->Visible()) << "a form is created hidden";
 
+  // Read caption first, font after: the label is measured once reading is over, as one set up
+  // in code is, and goes on measuring itself afterwards.
+  TLabel alike(nullptr);
+  alike.Font().Assign(form->Link->Font());
+  alike.SetCaption(form->Link->Caption());
+  EXPECT_EQ(form->Link->Width(), alike.Width());
+  EXPECT_EQ(form->Link->Height(), alike.Height());
+  const int width = form->Link->Width();
+  form->Link->SetCaption("a longer caption");
+  EXPECT_GT(form->Link->Width(), width);
+
   form->Link->OnClick(form->Link);
   EXPECT_EQ(form->calls.back(), "LinkClick");
 }

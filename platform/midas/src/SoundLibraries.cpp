@@ -52,12 +52,13 @@ void OpenLibrary(const char* file, Calls& calls, std::string& error) {
 
 }  // namespace
 
-SoundCalls OpenSoundLibraries(const char* sdlFile, const char* openmptFile, const char* alsaFile) {
-  SoundCalls calls;
+void OpenSdlLibraries(SoundCalls& calls, const char* sdlFile, const char* alsaFile) {
   OpenLibrary(sdlFile, calls.sdl, calls.sdlError);
-  OpenLibrary(openmptFile, calls.openmpt, calls.openmptError);
   OpenLibrary(alsaFile, calls.alsa, calls.alsaError);
-  return calls;
+}
+
+void OpenOpenmptLibrary(SoundCalls& calls, const char* openmptFile) {
+  OpenLibrary(openmptFile, calls.openmpt, calls.openmptError);
 }
 
 }  // namespace midas

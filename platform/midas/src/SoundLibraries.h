@@ -56,11 +56,13 @@ inline constexpr const char* kSdlFile = "libSDL2-2.0.so.0";
 inline constexpr const char* kOpenmptFile = "libopenmpt.so.0";
 inline constexpr const char* kAlsaFile = "libasound.so.2";
 
-// Opens the libraries by file name (searched as dlopen searches) and looks up every call.
-// A library that cannot be opened, or lacks a call, is closed again: its calls stay null and
-// its error says why. Libraries that open stay loaded for the life of the process.
-SoundCalls OpenSoundLibraries(const char* sdlFile = kSdlFile,
-                              const char* openmptFile = kOpenmptFile,
-                              const char* alsaFile = kAlsaFile);
+// Open the libraries by file name (searched as dlopen searches) and look up every call: SDL
+// with ALSA, or libopenmpt. Each fills only its own tables and errors in `calls`, so that two
+// threads may fill one SoundCalls at once. A library that cannot be opened, or lacks a call,
+// is closed again: its calls stay null and its error says why. Libraries that open stay
+// loaded for the life of the process.
+void OpenSdlLibraries(SoundCalls& calls, const char* sdlFile = kSdlFile,
+                      const char* alsaFile = kAlsaFile);
+void OpenOpenmptLibrary(SoundCalls& calls, const char* openmptFile = kOpenmptFile);
 
 }  // namespace midas

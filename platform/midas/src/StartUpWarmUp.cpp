@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "AudioOutput.h"
 #include "SoundLibraries.h"
@@ -37,38 +38,48 @@ std::optional<std::string> AudioDriverName() {
   return name != nullptr ? std::optional<std::string>(name) : std::nullopt;
 }
 
+// Two threads, as neither part waits for the other: libopenmpt's tables take longer than
+// SDL's driver start, and would otherwise follow it.
 struct WarmUp {
   std::optional<std::string> driverName = AudioDriverName();
-  std::shared_future<SoundCalls> libraries;
+  // Each thread fills its own half (OpenSdlLibraries, OpenOpenmptLibrary).
+  SoundCalls calls;
+  std::shared_future<void> sdlOpened;
+  std::shared_future<void> openmptOpened;
   std::future<bool> audioDriver;
   std::shared_future<void> modulePlayer;
   std::mutex taking;
   bool audioDriverTaken = false;
 
   WarmUp() {
-    std::promise<SoundCalls> opened;
-    libraries = opened.get_future().share();
-    auto audio = std::make_shared<std::promise<bool>>();
-    audioDriver = audio->get_future();
+    std::promise<void> sdl;
+    sdlOpened = sdl.get_future().share();
+    std::promise<bool> audio;
+    audioDriver = audio.get_future();
+    std::promise<void> openmpt;
+    openmptOpened = openmpt.get_future().share();
     std::promise<void> player;
     modulePlayer = player.get_future().share();
-    // Joined by the futures: the thread's last step sets the last promise.
-    std::thread([libraries = libraries, opened = std::move(opened), audio,
-                 player = std::move(player)]() mutable {
-      opened.set_value(OpenSoundLibraries());
-      const SoundCalls& sound = libraries.get();
-      SilenceAlsaMessages(sound.alsa);
-      audio->set_value(sound.HasSdl() && sound.sdl.audioInit(nullptr) == 0);
-      if (sound.HasOpenmpt()) {
+    // Joined by the futures: each thread's last step sets its last promise.
+    std::thread([this, sdl = std::move(sdl), audio = std::move(audio)]() mutable {
+      OpenSdlLibraries(calls);
+      sdl.set_value();
+      SilenceAlsaMessages(calls.alsa);
+      audio.set_value(calls.HasSdl() && calls.sdl.audioInit(nullptr) == 0);
+    }).detach();
+    std::thread([this, openmpt = std::move(openmpt), player = std::move(player)]() mutable {
+      OpenOpenmptLibrary(calls);
+      openmpt.set_value();
+      if (calls.HasOpenmpt()) {
         const auto xm = EmptyXm();
-        sound.openmpt.destroyModule(
-            sound.openmpt.createModule(xm.data(), xm.size(), sound.openmpt.logSilent, nullptr,
+        calls.openmpt.destroyModule(
+            calls.openmpt.createModule(xm.data(), xm.size(), calls.openmpt.logSilent, nullptr,
                                        nullptr, nullptr, nullptr, nullptr, nullptr));
       }
       player.set_value();
     }).detach();
   }
-  // The process may end before anyone asked: wait for the thread's work, so that it does not
+  // The process may end before anyone asked: wait for the threads' work, so that they do not
   // run on in a library being torn down.
   ~WarmUp() {
     if (audioDriver.valid()) audioDriver.wait();
@@ -93,11 +104,16 @@ bool TakeWarmAudioDriver() {
   warmUp.audioDriverTaken = true;
   const bool started = warmUp.audioDriver.get();
   if (started && warmUp.driverName == AudioDriverName()) return true;
-  if (started) warmUp.libraries.get().sdl.audioQuit();
+  if (started) warmUp.calls.sdl.audioQuit();
   return false;
 }
 
-const SoundCalls& Sound() { return TheWarmUp().libraries.get(); }
+const SoundCalls& Sound() {
+  WarmUp& warmUp = TheWarmUp();
+  warmUp.sdlOpened.wait();
+  warmUp.openmptOpened.wait();
+  return warmUp.calls;
+}
 
 void AwaitWarmModulePlayer() { TheWarmUp().modulePlayer.wait(); }
 

@@ -1,4 +1,4 @@
-// The slow parts of the music's first start, begun on a thread of their own as soon as the
+// The slow parts of the music's first start, begun on threads of their own as soon as the
 // library is loaded, so that they overlap the program's own start-up: opening SDL2 and
 // libopenmpt with their libraries, choosing and starting SDL's audio driver (which probes the
 // sound cards), and the tables that libopenmpt builds at its first module (a few tens of
