@@ -32,7 +32,6 @@ std::optional<LibcryptoApi> Load() {
       Bind(library, "EVP_DigestUpdate", api.EVP_DigestUpdate) &&
       Bind(library, "EVP_DigestFinal_ex", api.EVP_DigestFinal_ex) &&
       Bind(library, "EVP_sha1", api.EVP_sha1) && Bind(library, "EVP_sha256", api.EVP_sha256) &&
-      Bind(library, "PKCS5_PBKDF2_HMAC", api.PKCS5_PBKDF2_HMAC) &&
       Bind(library, "HMAC", api.HMAC) && Bind(library, "SHA256", api.SHA256);
   if (!bound) {
     ::dlclose(library);

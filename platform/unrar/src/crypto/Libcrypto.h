@@ -30,7 +30,6 @@ struct LibcryptoApi {
   decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex;
   decltype(&::EVP_sha1) EVP_sha1;
   decltype(&::EVP_sha256) EVP_sha256;
-  decltype(&::PKCS5_PBKDF2_HMAC) PKCS5_PBKDF2_HMAC;
   decltype(&::HMAC) HMAC;
   decltype(&::SHA256) SHA256;
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
-#include <new>
 
 #include "crypto/Libcrypto.h"
+#include "crypto/Libnettle.h"
 
 namespace unrar::crypto {
 
@@ -14,13 +14,15 @@ namespace {
 std::array<std::uint8_t, 32> Pbkdf2(std::string_view password,
                                     std::span<const std::uint8_t, 16> salt,
                                     std::uint32_t iterations) {
+  const LibnettleApi& nettle = Libnettle();
+  hmac_sha256_ctx mac{};
+  nettle.hmac_sha256_set_key(&mac, password.size(),
+                             reinterpret_cast<const std::uint8_t*>(password.data()));
   std::array<std::uint8_t, 32> out{};
-  if (Libcrypto().PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                                    static_cast<int>(salt.size()), static_cast<int>(iterations),
-                                    Libcrypto().EVP_sha256(), static_cast<int>(out.size()),
-                                    out.data()) != 1) {
-    throw std::bad_alloc();
-  }
+  nettle.pbkdf2(&mac, reinterpret_cast<nettle_hash_update_func*>(nettle.hmac_sha256_update),
+                reinterpret_cast<nettle_hash_digest_func*>(nettle.hmac_sha256_digest),
+                SHA256_DIGEST_SIZE, iterations, salt.size(), salt.data(), out.size(), out.data());
+  explicit_bzero(&mac, sizeof mac);
   return out;
 }
 
