@@ -8,9 +8,10 @@
 // The window runs on Qt's offscreen platform, shown, with every per-file event repainting
 // and letting messages through as in a real installation; the music is left out (it plays on
 // a thread of its own). The two take turns, each run into an empty target after a sync. The
-// records give the window's median against TRAR's (target: at most 1.10); the printed line
-// also gives the time spent in the window's per-file handlers, from one more run of the
-// window with them timed, a figure that the disk's noise does not blur.
+// records give the median of the rounds' ratios, window against TRAR (target: at most 1.10),
+// with their quartiles in the note; the printed line also gives the time spent in the
+// window's per-file handlers, from one more run of the window with them timed, a figure that
+// the disk's noise does not blur.
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -131,7 +132,11 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
     fs::remove_all(target);
     fs::create_directory(target);
   };
-  const std::vector<double> medians = bench::TakeTurns(contenders, prepare, options.quick ? 5 : 7);
+  // The window's share is a few per cent, less than the spread of single runs on a busy
+  // machine: so many rounds, and the ratio as the median of the rounds' own ratios.
+  const int rounds = options.quick ? 5 : 15;
+  const auto times = bench::TimesInTurns(contenders, prepare, rounds);
+  const std::vector<double> ratios = bench::RatiosByRound(times[0], times[1]);
   prepare(0);
   const double inHandlers = SecondsInHandlers(throughWindow);
   prepare(0);
@@ -139,16 +144,20 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
 
   bench::CaseResult result;
   result.name = name;
-  result.oursSeconds = medians[0];
+  result.oursSeconds = bench::Median(times[0]);
   result.peer = "trar_alone";
-  result.peerSeconds = medians[1];
-  result.ratio = medians[0] / medians[1];
+  result.peerSeconds = bench::Median(times[1]);
+  result.ratio = bench::Median(ratios);
   result.target = 1.10;
+  char note[96];
+  std::snprintf(note, sizeof note, "ratio: median of %d rounds' ratios, quartiles %.3f to %.3f",
+                rounds, bench::Quantile(ratios, 0.25), bench::Quantile(ratios, 0.75));
+  result.note = note;
   std::printf(
       "%s: %d files, window %.3f s, TRAR alone %.3f s, ratio %.3f (target at most "
-      "1.10); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",
-      name.c_str(), files, medians[0], medians[1], result.ratio, inHandlers * 1e3,
-      inHandlers / medians[1] * 100, ok ? "" : "  FAILED");
+      "1.10; %s); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",
+      name.c_str(), files, result.oursSeconds, *result.peerSeconds, result.ratio, note,
+      inHandlers * 1e3, inHandlers / *result.peerSeconds * 100, ok ? "" : "  FAILED");
   if (ok) bench::Report(options, result);
   return ok;
 }
