@@ -1,6 +1,7 @@
 // The directory page (choosing or creating the target directory) and the progress page
 // (the installation run) of the installer window.
 #include <cstring>
+#include <string_view>
 
 #include "ArchiveLocation.h"
 #include "FatalError.h"
@@ -14,8 +15,8 @@ namespace {
 
 // A header's text field up to its first zero byte; a field without one is taken whole.
 template <std::size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+std::string_view FieldText(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
 }
 
 bool CanBeOpened(const std::string& path) {

@@ -57,10 +57,10 @@ inline double SecondsOf(const std::function<void()>& run) {
 // The contenders of one case, taking turns: one warm-up run each, then `rounds` rounds in
 // which each runs once (A B C, A B C ...). Before every run `prepare` gets the contender's
 // index (a fresh output folder, say) and the page cache's dirty pages are written out, so no
-// run pays for the one before it. Returns each contender's median time in seconds.
-inline std::vector<double> TakeTurns(const std::vector<std::function<void()>>& contenders,
-                                     const std::function<void(std::size_t)>& prepare,
-                                     int rounds = 5) {
+// run pays for the one before it. Returns each contender's times in seconds, one per round.
+inline std::vector<std::vector<double>> TimesInTurns(
+    const std::vector<std::function<void()>>& contenders,
+    const std::function<void(std::size_t)>& prepare, int rounds) {
   std::vector<std::vector<double>> times(contenders.size());
   for (int round = -1; round < rounds; ++round) {
     for (std::size_t i = 0; i < contenders.size(); ++i) {
@@ -70,9 +70,35 @@ inline std::vector<double> TakeTurns(const std::vector<std::function<void()>>& c
       if (round >= 0) times[i].push_back(seconds);
     }
   }
+  return times;
+}
+
+// As TimesInTurns; returns each contender's median time in seconds.
+inline std::vector<double> TakeTurns(const std::vector<std::function<void()>>& contenders,
+                                     const std::function<void(std::size_t)>& prepare,
+                                     int rounds = 5) {
   std::vector<double> medians;
-  for (auto& series : times) medians.push_back(Median(std::move(series)));
+  for (auto& series : TimesInTurns(contenders, prepare, rounds))
+    medians.push_back(Median(std::move(series)));
   return medians;
+}
+
+// The ratios of two series taken in turns, round by round: the two runs of a round are
+// next to each other in time, so a load that changes during a case shifts both alike.
+inline std::vector<double> RatiosByRound(const std::vector<double>& ours,
+                                         const std::vector<double>& theirs) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    ratios.push_back(ours[i] / theirs[i]);
+  return ratios;
+}
+
+// The value below which the given fraction of the values lie (nearest rank).
+inline double Quantile(std::vector<double> values, double fraction) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::lround(fraction * (values.size() - 1)));
+  return values[rank];
 }
 
 struct CaseResult {

@@ -8,9 +8,10 @@
 // The window runs on Qt's offscreen platform, shown, with every per-file event repainting
 // and letting messages through as in a real installation; the music is left out (it plays on
 // a thread of its own). The two take turns, each run into an empty target after a sync. The
-// records give the window's median against TRAR's (target: at most 1.10); the table also
-// gives the time spent in the window's per-file handlers, a figure that the disk's noise
-// does not blur.
+// records give the median of the rounds' ratios, window against TRAR (target: at most 1.10),
+// with their quartiles in the note; the printed line also gives the time spent in the
+// window's per-file handlers, from one more run of the window with them timed, a figure that
+// the disk's noise does not blur.
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -69,15 +70,29 @@ class WorkFolder {
   fs::path path_;
 };
 
-// Times the two per-file handlers of the window.
-double inHandlers = 0;
+// Times a per-file handler of the window, adding to `total`.
 template <class Handler>
-Handler Timed(Handler handler) {
-  return [handler](auto... arguments) {
+Handler Timed(Handler handler, double& total) {
+  return [handler, &total](auto... arguments) {
     const auto start = std::chrono::steady_clock::now();
     handler(arguments...);
-    inHandlers += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+}
+
+// Seconds spent in the window's two per-file handlers during one run. The timing is a cost of
+// its own (four clock readings and two more calls per file), so the timed turns run without it.
+double SecondsInHandlers(const std::function<void()>& run) {
+  TRAR& rar = *Form1->RAR1;
+  const TFileBeingExtracted extracting = rar.OnExtracting;
+  const TFileExtracted extract = rar.OnExtract;
+  double total = 0;
+  rar.OnExtracting = Timed(extracting, total);
+  rar.OnExtract = Timed(extract, total);
+  run();
+  rar.OnExtracting = extracting;
+  rar.OnExtract = extract;
+  return total;
 }
 
 // One case: the window and TRAR alone in turns on the medium; false when a run failed.
@@ -96,16 +111,15 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
   ArchiveFileName = fs::relative(archive, fs::path(os::GetModuleFileName()).parent_path()).string();
 
   bool ok = true;
-  int windowRuns = 0;
+  const auto throughWindow = [&] {
+    Form1->Label2->OnClick(Form1->Label2);
+    Form1->DirectoryListBox1->SetDirectory(target.string());
+    Form1->Button2->Click();
+    vcl::Application->ProcessMessages();
+    ok = ok && Form1->Statuslabel->Caption() == "Installation complete";
+  };
   const std::vector<std::function<void()>> contenders = {
-      [&] {
-        Form1->Label2->OnClick(Form1->Label2);
-        Form1->DirectoryListBox1->SetDirectory(target.string());
-        Form1->Button2->Click();
-        vcl::Application->ProcessMessages();
-        ok = ok && Form1->Statuslabel->Caption() == "Installation complete";
-        ++windowRuns;
-      },
+      throughWindow,
       [&] {
         TRAR rar(nullptr);
         rar.SetArchiveName(archive.string());
@@ -118,23 +132,32 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
     fs::remove_all(target);
     fs::create_directory(target);
   };
-  inHandlers = 0;
-  const std::vector<double> medians = bench::TakeTurns(contenders, prepare, options.quick ? 5 : 7);
+  // The window's share is a few per cent, less than the spread of single runs on a busy
+  // machine: so many rounds, and the ratio as the median of the rounds' own ratios.
+  const int rounds = options.quick ? 5 : 15;
+  const auto times = bench::TimesInTurns(contenders, prepare, rounds);
+  const std::vector<double> ratios = bench::RatiosByRound(times[0], times[1]);
+  prepare(0);
+  const double inHandlers = SecondsInHandlers(throughWindow);
   prepare(0);
   fs::remove_all(target);
 
   bench::CaseResult result;
   result.name = name;
-  result.oursSeconds = medians[0];
+  result.oursSeconds = bench::Median(times[0]);
   result.peer = "trar_alone";
-  result.peerSeconds = medians[1];
-  result.ratio = medians[0] / medians[1];
+  result.peerSeconds = bench::Median(times[1]);
+  result.ratio = bench::Median(ratios);
   result.target = 1.10;
+  char note[96];
+  std::snprintf(note, sizeof note, "ratio: median of %d rounds' ratios, quartiles %.3f to %.3f",
+                rounds, bench::Quantile(ratios, 0.25), bench::Quantile(ratios, 0.75));
+  result.note = note;
   std::printf(
       "%s: %d files, window %.3f s, TRAR alone %.3f s, ratio %.3f (target at most "
-      "1.10); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",
-      name.c_str(), files, medians[0], medians[1], result.ratio, inHandlers / windowRuns * 1e3,
-      inHandlers / windowRuns / medians[1] * 100, ok ? "" : "  FAILED");
+      "1.10; %s); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",
+      name.c_str(), files, result.oursSeconds, *result.peerSeconds, result.ratio, note,
+      inHandlers * 1e3, inHandlers / *result.peerSeconds * 100, ok ? "" : "  FAILED");
   if (ok) bench::Report(options, result);
   return ok;
 }
@@ -157,8 +180,6 @@ int main(int argc, char** argv) {
   vcl::Application->CreateForm(Form2);
   Form1->Show();
   vcl::Application->ProcessMessages();
-  Form1->RAR1->OnExtracting = Timed(Form1->RAR1->OnExtracting);
-  Form1->RAR1->OnExtract = Timed(Form1->RAR1->OnExtract);
 
   bool ok = RunCase(options, "install_through_window_tmpfs", "/dev/shm", files);
   ok = RunCase(options, "install_through_window_disk", fs::temp_directory_path(), files) && ok;

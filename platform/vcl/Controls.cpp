@@ -131,9 +131,9 @@ void TControl::SetVisible(bool visible) {
 
 bool TControl::Showing() const { return widget_->isVisible(); }
 
-void TControl::SetCaption(std::string caption) {
+void TControl::SetCaption(std::string_view caption) {
   if (caption == text_) return;
-  text_ = std::move(caption);
+  text_.assign(caption);
   TextChanged();
 }
 

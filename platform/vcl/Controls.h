@@ -71,9 +71,10 @@ class TControl : public TComponent {
 
   // The text of the control (the caption of a label, panel or form, the text of an edit).
   const std::string& Caption() const { return text_; }
-  void SetCaption(std::string caption);
+  // Compares before it copies: setting the text that is already there costs no allocation.
+  void SetCaption(std::string_view caption);
   const std::string& Text() const { return text_; }
-  void SetText(std::string text) { SetCaption(std::move(text)); }
+  void SetText(std::string_view text) { SetCaption(text); }
 
   TFont& Font() { return font_; }
   const TFont& Font() const { return font_; }

@@ -55,8 +55,10 @@ class TPanel::PanelWidget : public QWidget {
   }
 };
 
+// The panel fills its whole area, so nothing behind it is painted with it.
 TPanel::TPanel(TComponent* owner) : TWinControl(owner, new PanelWidget) {
   static_cast<PanelWidget*>(Widget())->panel = this;
+  Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TPanel::SetBevelOuter(TPanelBevel bevel) {

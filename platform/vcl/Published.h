@@ -33,10 +33,11 @@ class TPublishedSection {
   }
 
   // A handler; an event takes it when the event's type is exactly
-  // std::function<Result(Arguments...)> of the method's signature.
+  // std::function<Result(Arguments...)> of the method's signature. The arguments pass through
+  // by reference, so a record given by value is copied once, into the method, not twice.
   template <class Form, class Result, class... Arguments>
   void Method(std::string name, Form* form, Result (Form::*method)(Arguments...)) {
-    std::function<Result(Arguments...)> handler = [form, method](Arguments... arguments) {
+    std::function<Result(Arguments...)> handler = [form, method](Arguments&&... arguments) {
       return (form->*method)(std::forward<Arguments>(arguments)...);
     };
     methods_.emplace(std::move(name), std::any(std::move(handler)));

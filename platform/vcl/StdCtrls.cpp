@@ -28,6 +28,7 @@ class TLabel::LabelWidget : public QWidget {
 
 TLabel::TLabel(TComponent* owner) : TControl(owner, new LabelWidget) {
   static_cast<LabelWidget*>(Widget())->label_ = this;
+  Widget()->setAttribute(Qt::WA_OpaquePaintEvent, !transparent_);
   SetColor(clBtnFace);
   AdjustBounds();
 }
@@ -66,8 +67,11 @@ void TLabel::SetAutoSize(bool autoSize) {
   AdjustBounds();
 }
 
+// A label that fills its colour covers what lies behind it, so Qt need not paint its parent
+// under it: a label that changes for every file then costs only its own few pixels.
 void TLabel::SetTransparent(bool transparent) {
   transparent_ = transparent;
+  Widget()->setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
   Invalidate();
 }
 
