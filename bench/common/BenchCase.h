@@ -113,6 +113,21 @@ struct CaseResult {
   std::optional<std::string> note;
 };
 
+// The ratio of `ours` to `theirs` as the median of the rounds' own ratios, with a note that
+// gives their number and quartiles.
+struct RoundRatio {
+  double median;
+  std::string note;
+};
+inline RoundRatio MedianRoundRatio(const std::vector<double>& ours,
+                                   const std::vector<double>& theirs) {
+  const std::vector<double> ratios = RatiosByRound(ours, theirs);
+  char note[96];
+  std::snprintf(note, sizeof note, "ratio: median of %zu rounds' ratios, quartiles %.3f to %.3f",
+                ratios.size(), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+  return {Median(ratios), note};
+}
+
 inline std::string JsonNumber(std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return "null";
   char text[32];

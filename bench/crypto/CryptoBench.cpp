@@ -64,19 +64,23 @@ void RunCase(const bench::Options& options, const fs::path& work, const std::str
   mkrar::WriteArchive(encryptedArchive.string(), {item}, encrypted);
 
   const fs::path out = work / "out";
-  const auto times = bench::TakeTurns(
+  // Writing half a gigabyte to disk spreads single runs by ±10 %: more rounds, and the ratio
+  // taken round by round.
+  const auto times = bench::TimesInTurns(
       {[&] { Extract(encryptedArchive, out, true); }, [&] { Extract(plainArchive, out, false); }},
-      [&](std::size_t) { fs::remove_all(out); });
+      [&](std::size_t) { fs::remove_all(out); }, options.quick ? 5 : 11);
   fs::remove_all(out);
   fs::remove(plainArchive);
   fs::remove(encryptedArchive);
 
   bench::CaseResult result;
   result.name = name;
-  result.oursSeconds = times[0];
+  const bench::RoundRatio ratio = bench::MedianRoundRatio(times[0], times[1]);
+  result.oursSeconds = bench::Median(times[0]);
   result.peer = "unencrypted";
-  result.peerSeconds = times[1];
-  result.ratio = times[0] / times[1];
+  result.peerSeconds = bench::Median(times[1]);
+  result.ratio = ratio.median;
+  result.note = ratio.note;
   result.target = 1.10;
   bench::Report(options, result);
 }

@@ -136,7 +136,7 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
   // machine: so many rounds, and the ratio as the median of the rounds' own ratios.
   const int rounds = options.quick ? 5 : 15;
   const auto times = bench::TimesInTurns(contenders, prepare, rounds);
-  const std::vector<double> ratios = bench::RatiosByRound(times[0], times[1]);
+  const bench::RoundRatio ratio = bench::MedianRoundRatio(times[0], times[1]);
   prepare(0);
   const double inHandlers = SecondsInHandlers(throughWindow);
   prepare(0);
@@ -147,17 +147,15 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
   result.oursSeconds = bench::Median(times[0]);
   result.peer = "trar_alone";
   result.peerSeconds = bench::Median(times[1]);
-  result.ratio = bench::Median(ratios);
+  result.ratio = ratio.median;
   result.target = 1.10;
-  char note[96];
-  std::snprintf(note, sizeof note, "ratio: median of %d rounds' ratios, quartiles %.3f to %.3f",
-                rounds, bench::Quantile(ratios, 0.25), bench::Quantile(ratios, 0.75));
-  result.note = note;
+  result.note = ratio.note;
   std::printf(
       "%s: %d files, window %.3f s, TRAR alone %.3f s, ratio %.3f (target at most "
       "1.10; %s); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",
-      name.c_str(), files, result.oursSeconds, *result.peerSeconds, result.ratio, note,
-      inHandlers * 1e3, inHandlers / *result.peerSeconds * 100, ok ? "" : "  FAILED");
+      name.c_str(), files, result.oursSeconds, *result.peerSeconds, result.ratio,
+      result.note->c_str(), inHandlers * 1e3, inHandlers / *result.peerSeconds * 100,
+      ok ? "" : "  FAILED");
   if (ok) bench::Report(options, result);
   return ok;
 }
