@@ -1,7 +1,6 @@
-// The library's output captured with SDL's disk driver: the mixed 16-bit stereo stream is
-// written to a file as fast as it is rendered (no delay), so seconds of music take
-// milliseconds. The file grows from the moment MIDASinit opens the output, with silence
-// until something plays.
+// The library's output captured in a file: the mixed 16-bit stereo stream is written as fast
+// as it is rendered (no delay), so seconds of music take milliseconds. The file grows from the
+// moment the output opens, with silence until something plays or while it is paused.
 #pragma once
 
 #include <chrono>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,14 @@ constexpr std::size_t kFrameBytes = 4;
 // Construct it before MIDASinit, which opens the output that the environment names.
 class DiskCapture {
  public:
+  // SDL's disk driver, named in SDL_AUDIODRIVER; or no driver named, with ALSA's file plugin as
+  // the device of the first driver that starts (the sound servers that SDL tries before ALSA
+  // are out of reach).
+  enum class Driver { kNamedDisk, kFirstThatStarts };
+
+  explicit DiskCapture(Driver driver = Driver::kNamedDisk)
+      : environment_(driver == Driver::kNamedDisk ? NamedDisk(file_) : FirstThatStarts(file_)) {}
+
   std::uintmax_t Bytes() const {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file_, error);
@@ -49,8 +58,18 @@ class DiskCapture {
   }
 
  private:
+  using Variables = std::map<std::string, std::string>;
+  static Variables NamedDisk(const std::filesystem::path& file) {
+    return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file}, {"SDL_DISKAUDIODELAY", "0"}};
+  }
+  static Variables FirstThatStarts(const std::filesystem::path& file) {
+    return {{"SDL_AUDIODRIVER", ""},
+            {"AUDIODEV", "file:'" + file.string() + "',raw"},
+            {"PULSE_SERVER", "unix:/nonexistent"},
+            {"PIPEWIRE_REMOTE", "nonexistent"}};
+  }
+
   TempDir dir_;
   std::filesystem::path file_ = dir_.path() / "output.raw";
-  ScopedEnvironment environment_{
-      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file_}, {"SDL_DISKAUDIODELAY", "0"}}};
+  ScopedEnvironment environment_;
 };
