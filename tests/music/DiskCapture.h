@@ -3,6 +3,7 @@
 // moment the output opens, with silence until something plays or while it is paused.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +47,28 @@ class DiskCapture {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+  }
+
+  // Waits until a sample louder than `level` has been written, reading the file from its
+  // start; false after 10 s.
+  bool WaitForSound(int level) const {
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<std::int16_t> chunk(64 * 1024);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      in.read(reinterpret_cast<char*>(chunk.data()),
+              static_cast<std::streamsize>(chunk.size() * sizeof(std::int16_t)));
+      const std::streamsize bytes = in.gcount();
+      const auto end = chunk.begin() + bytes / 2;
+      if (std::any_of(chunk.begin(), end, [level](std::int16_t s) { return std::abs(s) > level; }))
+        return true;
+      if (in) continue;
+      // At the end of what is written so far: read on from the last whole sample.
+      in.clear();
+      in.seekg(-(bytes % 2), std::ios::cur);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
 
   // Every sample written (left and right interleaved); read after MIDASclose.

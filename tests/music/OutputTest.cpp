@@ -164,17 +164,16 @@ TEST_F(OutputTest, CallsMadeWhileTheOutputOpensAnswerAsUsualAndTakeEffectOnceItI
   }
   server.Release();
 
-  // The output opens paused, as last asked: silence (written while paused) until resumed.
+  // The output opens paused, as last asked: silence until resumed. Silence is written at no
+  // pace, so the sound after it is found by what is written, not by how much.
   ASSERT_TRUE(capture.WaitFor(0.1)) << "the output did not open";
   const std::size_t paused = capture.Bytes() / sizeof(std::int16_t);
   EXPECT_TRUE(MIDASstartBackgroundPlay(0));
-  ASSERT_TRUE(capture.WaitFor(0.5));
-  const std::size_t played = capture.Bytes() / sizeof(std::int16_t);
+  EXPECT_TRUE(capture.WaitForSound(4000)) << "the module played before the output opened is silent";
   EXPECT_TRUE(MIDASclose());
   const std::vector<std::int16_t> samples = capture.Samples();
-  ASSERT_GE(samples.size(), played);
+  ASSERT_GE(samples.size(), paused);
   EXPECT_EQ(Peak(samples, 0, paused), 0);
-  EXPECT_GT(Peak(samples, paused, played), 4000) << "the module played before does not sound";
 }
 
 }  // namespace
