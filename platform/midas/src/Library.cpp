@@ -1,4 +1,5 @@
 // The eleven calls of midas11.h: the library's state, its handles and its last error.
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -62,6 +63,10 @@ MIDASbool MIDASinit(void) {
   if (!lib.started) return Fail(MIDAS_ERR_NOT_STARTED);
   if (lib.output.IsOpen()) return Fail(MIDAS_ERR_ALREADY_INITIALISED);
   if (!lib.output.Open(lib.mixer)) return Fail(MIDAS_ERR_SOUND_OUTPUT);
+  // An output still opening when the program ends without MIDASclose would run on in
+  // libraries being torn down.
+  [[maybe_unused]] static const bool awaitedAtExit =
+      (std::atexit([] { State().output.AwaitOpen(); }), true);
   return 1;
 }
 

@@ -2,15 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <thread>
 
-#include "AudioOutput.h"
 #include "SoundLibraries.h"
 
 namespace midas {
@@ -33,40 +29,21 @@ std::array<std::uint8_t, 336> EmptyXm() {
   return xm;
 }
 
-std::optional<std::string> AudioDriverName() {
-  const char* name = std::getenv("SDL_AUDIODRIVER");
-  return name != nullptr ? std::optional<std::string>(name) : std::nullopt;
-}
-
-// Two threads, as neither part waits for the other: libopenmpt's tables take longer than
-// SDL's driver start, and would otherwise follow it.
+// libopenmpt only: loading SDL's thirty-odd libraries and starting its driver here would hold
+// the loader's lock while the program loads its window libraries, and so delay the first paint.
 struct WarmUp {
-  std::optional<std::string> driverName = AudioDriverName();
-  // Each thread fills its own half (OpenSdlLibraries, OpenOpenmptLibrary).
+  // The thread fills the libopenmpt half, SoundWithSdl the SDL half.
   SoundCalls calls;
-  std::shared_future<void> sdlOpened;
   std::shared_future<void> openmptOpened;
-  std::future<bool> audioDriver;
   std::shared_future<void> modulePlayer;
-  std::mutex taking;
-  bool audioDriverTaken = false;
+  std::once_flag sdlOpened;
 
   WarmUp() {
-    std::promise<void> sdl;
-    sdlOpened = sdl.get_future().share();
-    std::promise<bool> audio;
-    audioDriver = audio.get_future();
     std::promise<void> openmpt;
     openmptOpened = openmpt.get_future().share();
     std::promise<void> player;
     modulePlayer = player.get_future().share();
-    // Joined by the futures: each thread's last step sets its last promise.
-    std::thread([this, sdl = std::move(sdl), audio = std::move(audio)]() mutable {
-      OpenSdlLibraries(calls);
-      sdl.set_value();
-      SilenceAlsaMessages(calls.alsa);
-      audio.set_value(calls.HasSdl() && calls.sdl.audioInit(nullptr) == 0);
-    }).detach();
+    // Joined by the future: the thread's last step sets its last promise.
     std::thread([this, openmpt = std::move(openmpt), player = std::move(player)]() mutable {
       OpenOpenmptLibrary(calls);
       openmpt.set_value();
@@ -79,12 +56,9 @@ struct WarmUp {
       player.set_value();
     }).detach();
   }
-  // The process may end before anyone asked: wait for the threads' work, so that they do not
+  // The process may end before anyone asked: wait for the thread's work, so that it does not
   // run on in a library being torn down.
-  ~WarmUp() {
-    if (audioDriver.valid()) audioDriver.wait();
-    modulePlayer.wait();
-  }
+  ~WarmUp() { modulePlayer.wait(); }
 };
 
 WarmUp& TheWarmUp() {
@@ -97,22 +71,16 @@ WarmUp& TheWarmUp() {
 
 }  // namespace
 
-bool TakeWarmAudioDriver() {
-  WarmUp& warmUp = TheWarmUp();
-  const std::lock_guard lock(warmUp.taking);
-  if (warmUp.audioDriverTaken) return false;
-  warmUp.audioDriverTaken = true;
-  const bool started = warmUp.audioDriver.get();
-  if (started && warmUp.driverName == AudioDriverName()) return true;
-  if (started) warmUp.calls.sdl.audioQuit();
-  return false;
-}
-
 const SoundCalls& Sound() {
   WarmUp& warmUp = TheWarmUp();
-  warmUp.sdlOpened.wait();
   warmUp.openmptOpened.wait();
   return warmUp.calls;
+}
+
+const SoundCalls& SoundWithSdl() {
+  WarmUp& warmUp = TheWarmUp();
+  std::call_once(warmUp.sdlOpened, [&warmUp] { OpenSdlLibraries(warmUp.calls); });
+  return Sound();
 }
 
 void AwaitWarmModulePlayer() { TheWarmUp().modulePlayer.wait(); }
