@@ -4,10 +4,11 @@
 //   first_paint_bench [--quick] [--json PATH]
 //
 // Draws on the X server that DISPLAY names, or else on an Xvfb of its own. The installer is
-// started in build/release as a user starts it (its release files, music and libraries beside
-// it); the peer at the same place. A run's time is from fork to the moment the screen shows
-// the artwork's top-left corner, which no text covers: that is when the window has been
-// mapped and painted. Between runs the window is killed and gone from the screen.
+// the release folder as it ships (build/bundle: its release files, music, libraries, plugins
+// and fonts beside it), started from there as a user starts it; the peer from the same place. A
+// run's time is from fork to the moment the screen shows the artwork's top-left corner, which no
+// text covers: that is when the window has been mapped and painted. Between runs the window is
+// killed and gone from the screen.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,10 +80,10 @@ int main(int argc, char** argv) {
   std::printf("first paint on %s%s, window at %d,%d\n", server.Name().c_str(),
               server.Own() ? " (own Xvfb)" : "", left, top);
 
-  const std::string installer = std::string(INSTALL_RELEASE_DIR) + "/install";
+  const std::string installer = std::string(INSTALL_BUNDLE_DIR) + "/install";
   const std::vector<std::vector<std::string>> commands = {
       {installer}, {BARE_QT_WINDOW, ARTWORK_BITMAP, std::to_string(left), std::to_string(top)}};
-  const char* const folders[] = {INSTALL_RELEASE_DIR, nullptr};
+  const char* const folders[] = {INSTALL_BUNDLE_DIR, nullptr};
   pid_t running = -1;
   bool painted = true;
   std::vector<std::function<void()>> contenders;
@@ -95,7 +96,9 @@ int main(int argc, char** argv) {
     End(running);
     painted = watch.WaitUntilGone(kPaintTimeout) && painted;
   };
-  const std::vector<double> medians = bench::TakeTurns(contenders, prepare, options.quick ? 5 : 11);
+  // A start takes tens of milliseconds and spreads by a fifth from run to run: many rounds,
+  // and the ratio taken round by round.
+  const auto times = bench::TimesInTurns(contenders, prepare, options.quick ? 7 : 21);
   End(running);
   if (!painted) {
     std::fprintf(stderr, "first_paint_bench: a window was not painted (or did not go)\n");
@@ -104,13 +107,16 @@ int main(int argc, char** argv) {
 
   bench::CaseResult result;
   result.name = "first_paint";
-  result.oursSeconds = medians[0];
+  const bench::RoundRatio ratio = bench::MedianRoundRatio(times[0], times[1]);
+  result.oursSeconds = bench::Median(times[0]);
   result.peer = "bare_qt";
-  result.peerSeconds = medians[1];
-  result.ratio = medians[0] / medians[1];
+  result.peerSeconds = bench::Median(times[1]);
+  result.ratio = ratio.median;
+  result.note = ratio.note;
   result.target = 1.5;
-  std::printf("installer %.1f ms, bare Qt window %.1f ms: ratio %.2f (target at most 1.5)\n",
-              medians[0] * 1e3, medians[1] * 1e3, result.ratio);
+  std::printf("installer %.1f ms, bare Qt window %.1f ms: ratio %.2f (target at most 1.5; %s)\n",
+              result.oursSeconds * 1e3, *result.peerSeconds * 1e3, result.ratio,
+              ratio.note.c_str());
   bench::Report(options, result);
   return 0;
 }
