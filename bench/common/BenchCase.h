@@ -113,19 +113,20 @@ struct CaseResult {
   std::optional<std::string> note;
 };
 
-// The ratio of `ours` to `theirs` as the median of the rounds' own ratios, with a note that
-// gives their number and quartiles.
-struct RoundRatio {
-  double median;
-  std::string note;
-};
-inline RoundRatio MedianRoundRatio(const std::vector<double>& ours,
-                                   const std::vector<double>& theirs) {
+// Sets a case's times from two series taken in turns, ours first: each one's median, and the
+// ratio as the median of the rounds' own ratios (the two runs of a round are next to each other
+// in time, so a load that changes during the case shifts both alike), with the quartiles of
+// those ratios in the note.
+inline void SetPairedTimes(CaseResult& result, const std::vector<double>& ours,
+                           const std::vector<double>& theirs) {
   const std::vector<double> ratios = RatiosByRound(ours, theirs);
   char note[96];
   std::snprintf(note, sizeof note, "ratio: median of %zu rounds' ratios, quartiles %.3f to %.3f",
                 ratios.size(), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
-  return {Median(ratios), note};
+  result.oursSeconds = Median(ours);
+  result.peerSeconds = Median(theirs);
+  result.ratio = Median(ratios);
+  result.note = note;
 }
 
 inline std::string JsonNumber(std::optional<double> value) {

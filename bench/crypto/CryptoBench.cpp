@@ -75,12 +75,8 @@ void RunCase(const bench::Options& options, const fs::path& work, const std::str
 
   bench::CaseResult result;
   result.name = name;
-  const bench::RoundRatio ratio = bench::MedianRoundRatio(times[0], times[1]);
-  result.oursSeconds = bench::Median(times[0]);
   result.peer = "unencrypted";
-  result.peerSeconds = bench::Median(times[1]);
-  result.ratio = ratio.median;
-  result.note = ratio.note;
+  bench::SetPairedTimes(result, times[0], times[1]);
   result.target = 1.10;
   bench::Report(options, result);
 }

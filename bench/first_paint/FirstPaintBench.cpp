@@ -107,16 +107,12 @@ int main(int argc, char** argv) {
 
   bench::CaseResult result;
   result.name = "first_paint";
-  const bench::RoundRatio ratio = bench::MedianRoundRatio(times[0], times[1]);
-  result.oursSeconds = bench::Median(times[0]);
   result.peer = "bare_qt";
-  result.peerSeconds = bench::Median(times[1]);
-  result.ratio = ratio.median;
-  result.note = ratio.note;
+  bench::SetPairedTimes(result, times[0], times[1]);
   result.target = 1.5;
   std::printf("installer %.1f ms, bare Qt window %.1f ms: ratio %.2f (target at most 1.5; %s)\n",
               result.oursSeconds * 1e3, *result.peerSeconds * 1e3, result.ratio,
-              ratio.note.c_str());
+              result.note->c_str());
   bench::Report(options, result);
   return 0;
 }

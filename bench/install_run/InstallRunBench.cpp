@@ -136,7 +136,6 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
   // machine: so many rounds, and the ratio as the median of the rounds' own ratios.
   const int rounds = options.quick ? 5 : 15;
   const auto times = bench::TimesInTurns(contenders, prepare, rounds);
-  const bench::RoundRatio ratio = bench::MedianRoundRatio(times[0], times[1]);
   prepare(0);
   const double inHandlers = SecondsInHandlers(throughWindow);
   prepare(0);
@@ -144,12 +143,9 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
 
   bench::CaseResult result;
   result.name = name;
-  result.oursSeconds = bench::Median(times[0]);
   result.peer = "trar_alone";
-  result.peerSeconds = bench::Median(times[1]);
-  result.ratio = ratio.median;
+  bench::SetPairedTimes(result, times[0], times[1]);
   result.target = 1.10;
-  result.note = ratio.note;
   std::printf(
       "%s: %d files, window %.3f s, TRAR alone %.3f s, ratio %.3f (target at most "
       "1.10; %s); in the handlers %.1f ms a run (%.1f %% of TRAR's)%s\n",

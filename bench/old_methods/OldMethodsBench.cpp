@@ -73,16 +73,14 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     const std::string& archive = archives[i];
     bool ok = addedMemory[i] >= 0;
-    const std::vector<double> medians =
-        bench::TakeTurns({[&] { ok = bench::TestWithLibunrar(archive) == size && ok; },
-                          [&] { ok = bench::DecodeWithLibunarr(archive) == size && ok; }},
-                         nullptr);
+    const auto times =
+        bench::TimesInTurns({[&] { ok = bench::TestWithLibunrar(archive) == size && ok; },
+                             [&] { ok = bench::DecodeWithLibunarr(archive) == size && ok; }},
+                            nullptr, options.quick ? 5 : 9);
     bench::CaseResult result;
     result.name = kCases[i].name;
-    result.oursSeconds = medians[0];
     result.peer = "libunarr";
-    result.peerSeconds = medians[1];
-    result.ratio = medians[0] / medians[1];
+    bench::SetPairedTimes(result, times[0], times[1]);
     result.target = kTarget;
     if (addedMemory[i] >= 0) result.oursRssKb = addedMemory[i];
     bench::Report(options, result);

@@ -37,7 +37,7 @@ std::string PathOf(const Fixture& fixture) {
 
 int main(int argc, char** argv) {
   const bench::Options options = bench::ParseOptions(argc, argv);
-  const int rounds = options.quick ? 3 : 5;
+  const int rounds = options.quick ? 3 : 9;
   bool allOk = true;
   for (const Fixture& fixture : kFixtures) {
     bench::CaseResult result;
@@ -57,13 +57,11 @@ int main(int argc, char** argv) {
     const long base = bench::AddedMemoryKilobytes(
         [] { return bench::TestWithLibunrar(PathOf(kStoredArchive)).has_value(); });
     bool ok = true;
-    const auto medians =
-        bench::TakeTurns({[&] { ok = bench::TestWithLibunrar(path) == fixture.size && ok; },
-                          [&] { ok = bench::DecodeWithLibunarr(path) == fixture.size && ok; }},
-                         nullptr, rounds);
-    result.oursSeconds = medians[0];
-    result.peerSeconds = medians[1];
-    result.ratio = medians[0] / medians[1];
+    const auto times =
+        bench::TimesInTurns({[&] { ok = bench::TestWithLibunrar(path) == fixture.size && ok; },
+                             [&] { ok = bench::DecodeWithLibunarr(path) == fixture.size && ok; }},
+                            nullptr, rounds);
+    bench::SetPairedTimes(result, times[0], times[1]);
     if (added >= 0) result.oursRssKb = base >= 0 ? added - base : added;
     if (!ok) result.note = "a decode failed";
     bench::Report(options, result);
