@@ -1,7 +1,5 @@
 #include "crypto/Libnettle.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
 #include "RuntimeLibrary.h"
@@ -11,18 +9,12 @@ namespace unrar::crypto {
 namespace {
 
 std::optional<LibnettleApi> Load() {
-  void* library = ::dlopen("libnettle.so.8", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return std::nullopt;
-  LibnettleApi api{};
-  const bool bound = Bind(library, "nettle_hmac_sha256_set_key", api.hmac_sha256_set_key) &&
-                     Bind(library, "nettle_hmac_sha256_update", api.hmac_sha256_update) &&
-                     Bind(library, "nettle_hmac_sha256_digest", api.hmac_sha256_digest) &&
-                     Bind(library, "nettle_pbkdf2", api.pbkdf2);
-  if (!bound) {
-    ::dlclose(library);
-    return std::nullopt;
-  }
-  return api;  // stays loaded for the rest of the process
+  return OpenTable<LibnettleApi>("libnettle.so.8", [](void* library, LibnettleApi& api) {
+    return Bind(library, "nettle_hmac_sha256_set_key", api.hmac_sha256_set_key) &&
+           Bind(library, "nettle_hmac_sha256_update", api.hmac_sha256_update) &&
+           Bind(library, "nettle_hmac_sha256_digest", api.hmac_sha256_digest) &&
+           Bind(library, "nettle_pbkdf2", api.pbkdf2);
+  });
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 
 #include <deque>
 #include <utility>
@@ -66,19 +65,15 @@ struct LibarchiveDecoder::Api {
   decltype(&archive_read_data_block) dataBlock = nullptr;
 
   static std::unique_ptr<Api> Load(const std::string& library) {
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return nullptr;
-    auto api = std::make_unique<Api>();
-    if (Bind(handle, "archive_read_new", api->readNew) &&
-        Bind(handle, "archive_read_free", api->readFree) &&
-        Bind(handle, "archive_read_support_format_rar5", api->supportRar5) &&
-        Bind(handle, "archive_read_open", api->readOpen) &&
-        Bind(handle, "archive_read_next_header", api->nextHeader) &&
-        Bind(handle, "archive_read_data_block", api->dataBlock)) {
-      return api;
-    }
-    ::dlclose(handle);  // some other library of that name: nothing of it was used
-    return nullptr;
+    std::optional<Api> api = OpenTable<Api>(library.c_str(), [](void* handle, Api& table) {
+      return Bind(handle, "archive_read_new", table.readNew) &&
+             Bind(handle, "archive_read_free", table.readFree) &&
+             Bind(handle, "archive_read_support_format_rar5", table.supportRar5) &&
+             Bind(handle, "archive_read_open", table.readOpen) &&
+             Bind(handle, "archive_read_next_header", table.nextHeader) &&
+             Bind(handle, "archive_read_data_block", table.dataBlock);
+    });
+    return api ? std::make_unique<Api>(*api) : nullptr;
   }
 };
 

@@ -1,7 +1,6 @@
 #include "extract/Checksum.h"
 
 #include <blake2.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <optional>
@@ -23,16 +22,12 @@ struct Blake2spApi {
 };
 
 const Blake2spApi* LoadBlake2sp() {
-  static const std::optional<Blake2spApi> loaded = []() -> std::optional<Blake2spApi> {
-    void* library = ::dlopen("libb2.so.1", RTLD_NOW | RTLD_LOCAL);
-    Blake2spApi api;
-    if (library != nullptr && Bind(library, "blake2sp_init", api.init) &&
-        Bind(library, "blake2sp_update", api.update) &&
-        Bind(library, "blake2sp_final", api.final)) {
-      return api;  // stays loaded for the rest of the process
-    }
-    return std::nullopt;
-  }();
+  static const std::optional<Blake2spApi> loaded =
+      OpenTable<Blake2spApi>("libb2.so.1", [](void* library, Blake2spApi& api) {
+        return Bind(library, "blake2sp_init", api.init) &&
+               Bind(library, "blake2sp_update", api.update) &&
+               Bind(library, "blake2sp_final", api.final);
+      });
   return loaded ? &*loaded : nullptr;
 }
 
