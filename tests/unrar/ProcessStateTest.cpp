@@ -40,22 +40,34 @@ bool InChild(const std::function<bool()>& check) {
 
 bool LibarchiveLoaded() { return ::dlopen("libarchive.so.13", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
 
-TEST(ProcessStateTest, ModesAreRestoredExactlyUnderAnyUmask) {
+TEST(ProcessStateTest, ModesAreTheArchivesUnderTheUmaskAndFoldersThatExistedKeepTheirs) {
   TempDir dir;
   mkrar::Item tool = FileItem("tool", "#!/bin/sh\n");
-  tool.mode = 0775;
+  tool.mode = 06775;
   mkrar::Item secret = FileItem("secret", "s");
   secret.mode = 0600;
-  Write(dir / "a.rar", {tool, secret}, {});
+  mkrar::Item open = FileItem("open", "o");
+  open.mode = 0777;
+  mkrar::Item shared = FolderItem("shared");
+  shared.mode = 01777;
+  mkrar::Item late = FolderItem("late");  // made by the file before it
+  late.mode = 0555;
+  mkrar::Item own = FolderItem("private");
+  own.mode = 0777;
+  Write(dir / "a.rar", {tool, secret, open, shared, FileItem("late/x", "x"), late, own}, {});
+  fs::create_directories(dir / "out/private");
+  fs::permissions(dir / "out/private", fs::perms::owner_all);
+  const auto modeOf = [&](const char* name) {
+    struct stat status {};
+    return ::stat((dir / "out" / name).c_str(), &status) == 0 ? status.st_mode & 07777 : ~0u;
+  };
   EXPECT_TRUE(InChild([&] {
     ::umask(0027);
     const ArchiveRun run = RunArchive(dir / "a.rar", dir / "out");
-    struct stat toolStat {
-    }, secretStat{};
-    return run.files.size() == 2 && run.files[0].code == 0 &&
-           ::stat((dir / "out/tool").c_str(), &toolStat) == 0 &&
-           ::stat((dir / "out/secret").c_str(), &secretStat) == 0 &&
-           (toolStat.st_mode & 07777) == 0775 && (secretStat.st_mode & 07777) == 0600;
+    bool ok = run.files.size() == 7;
+    for (const FileResult& file : run.files) ok = ok && file.code == 0;
+    return ok && modeOf("tool") == 0750 && modeOf("secret") == 0600 && modeOf("open") == 0750 &&
+           modeOf("shared") == 0750 && modeOf("late") == 0750 && modeOf("private") == 0700;
   }));
 }
 
@@ -244,7 +256,7 @@ TEST(ProcessStateTest, FilesMadeReadyAheadAreNamedOnceWholeWithTheirOwnModes) {
       struct stat status {};
       ok = ok && run.files[i].code == 0 && ReadFile(dir / "out" / item.name) == item.data &&
            ::stat((dir / "out" / item.name).c_str(), &status) == 0 &&
-           (status.st_mode & 07777) == item.mode;
+           (status.st_mode & 07777) == (item.mode & ~0027u);
     }
     std::vector<std::string> tree = placed;
     tree.push_back("f25");

@@ -52,10 +52,14 @@
  * is created; folders are entered without following symbolic links, so nothing is ever
  * written through one. A symbolic link is created only when its target resolves inside the
  * destination, judged from the link's own folder and following the links already there (the
- * user's own as well as earlier entries'). A hard link is made only to a regular file, or to a
- * symbolic link whose target passes the same check from the new name's folder; a file copy
- * reads only a regular file. Permission bits are restored without set-user-ID, set-group-ID
- * and sticky bits; owners are not.
+ * user's own as well as earlier entries'). A hard link or a file copy takes as its source only
+ * a name that an earlier entry of this handle placed below the same DestPath, never a file the
+ * user had; a hard link is made only to a regular file, or to a symbolic link whose target
+ * passes the same check from the new name's folder; a file copy reads only a regular file,
+ * never through a link. Permission bits are taken from the archive (a Unix host's mode, the
+ * read-only attribute of others) under the process's umask, never with set-user-ID,
+ * set-group-ID or sticky bits; a folder that existed before keeps its own mode, and one the
+ * library made stays writable by its owner; owners are not restored.
  *
  * Names that meet: an entry whose stored name is the same as an earlier one's replaces the
  * earlier file (the later copy wins, as archivers do). An entry whose stored name differs but

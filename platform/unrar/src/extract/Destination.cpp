@@ -26,7 +26,7 @@ std::string TemporaryName() {
 }
 
 // The process's umask, which has no call that reads it without changing it; 0777 when it
-// cannot be read, so that every mode is set again explicitly.
+// cannot be read, so that a mode set explicitly is never wider than creation would make it.
 unsigned ProcessUmask() {
   const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
   if (status < 0) return 0777;
@@ -137,10 +137,11 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
   for (const auto& step : folders) {
     int next = ::openat(current, step.c_str(), kFolderFlags);
     if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(current, step.c_str(), 0777) != 0 && errno != EEXIST) {
-        next = -1;
-      } else {
-        next = ::openat(current, step.c_str(), kFolderFlags);
+      const bool made = ::mkdirat(current, step.c_str(), 0777) == 0;
+      next = made || errno == EEXIST ? ::openat(current, step.c_str(), kFolderFlags) : -1;
+      struct stat status {};
+      if (made && next >= 0 && ::fstat(next, &status) == 0) {
+        created_.emplace(status.st_dev, status.st_ino);
       }
     }
     const int saved = errno;
@@ -154,6 +155,11 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
   cached_ = current;
   cachedFolders_ = folders;
   return cached_;
+}
+
+bool Destination::CreatedByThisRun(int folder) const {
+  struct stat status {};
+  return ::fstat(folder, &status) == 0 && created_.contains({status.st_dev, status.st_ino});
 }
 
 PendingFile::~PendingFile() { Discard(); }
@@ -191,9 +197,7 @@ bool PendingFile::Write(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-int PendingFile::Commit(const std::string& name, std::optional<unsigned> mode,
-                        std::optional<std::int64_t> mtimeNs) {
-  if (mode) ::fchmod(fd_, *mode);
+int PendingFile::Commit(const std::string& name, std::optional<std::int64_t> mtimeNs) {
   if (mtimeNs) {
     const timespec times[2] = {{0, UTIME_OMIT},
                                {static_cast<time_t>(*mtimeNs / 1'000'000'000),
