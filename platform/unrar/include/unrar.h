@@ -39,7 +39,8 @@
  * aborts or throws. A damaged or truncated volume, a missing volume and a read error are
  * lasting: every later RARReadHeader of the handle reports the same code. A file that fails
  * leaves nothing behind: it gets its final name only when it is whole and its checksum is
- * right, and an existing file of that name stays as it was until then. Where the file system
+ * right, and an existing file of that name stays as it was until then. A destination removed
+ * while the run goes on fails every later entry, folders included (ERAR_ECREATE). Where the file system
  * has unnamed files and the process may link one by its descriptor (with CAP_DAC_READ_SEARCH,
  * or as any user from Linux 6.10 on), a file is written without a name and then linked under
  * its final name, so not even a crash leaves a temporary file; otherwise, and where the name

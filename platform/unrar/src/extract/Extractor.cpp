@@ -32,6 +32,12 @@ unsigned CreationMode(const Entry& entry) {
   return (entry.attributes & 0x01) ? 0444 : 0666;
 }
 
+// Whether the folder `folder` still has a name: one removed while open has none.
+bool StillLinked(int folder) {
+  struct stat status {};
+  return ::fstat(folder, &status) == 0 && status.st_nlink > 0;
+}
+
 }  // namespace
 
 Extractor::Extractor(VolumeSet& volumes) : volumes_(volumes) {}
@@ -276,8 +282,10 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   }
 
   if (entry.isDirectory) {
+    // Writing a file into a folder that was removed fails by itself; a folder entry needs
+    // the look, or a removed destination would pass as installed.
     const int folder = destination_.OpenFolder(components, true);
-    if (folder < 0) return Refuse(ERAR_ECREATE);
+    if (folder < 0 || !StillLinked(folder)) return Refuse(ERAR_ECREATE);
     // A folder the user had keeps its mode; one of this run's stays writable for its files.
     if (entry.unixHost && destination_.CreatedByThisRun(folder)) {
       ::fchmod(folder, (CreationMode(entry) & ~destination_.umask()) | 0700);
