@@ -22,6 +22,13 @@ struct LinkCase {
   std::vector<int> codes;
 };
 
+// A symbolic link to a folder as Windows stores it: folder and reparse-point attributes.
+mkrar::Item WindowsFolderLink(const std::string& name, const std::string& target) {
+  mkrar::Item item = LinkItem(name, target);
+  item.windowsAttributes = 0x10 | 0x400;
+  return item;
+}
+
 // The user's own names in the destination: outward links, one of them dangling until a
 // folder "later" appears, a private file, and a second name of the file outside.
 const std::vector<std::string> kUserNames = {"own", "u/v/deep", "ownfile", "pending",
@@ -143,6 +150,11 @@ TEST(LinkEscapeTest, NoEntryLeavesALinkThatLeadsOutside) {
        true,
        {LinkItem("z", "pending"), FolderItem("later")},
        {ERAR_ECREATE, 0}},
+      {"Windows symlink to a folder outside",
+       {Format::Rar5},
+       false,
+       {WindowsFolderLink("d/out", "..\\..\\outside")},
+       {ERAR_ECREATE}},
       {"hard link to a folder",
        {Format::Rar5},
        false,
@@ -212,16 +224,17 @@ TEST(LinkEscapeTest, LinksThatStayInsideAreMade) {
   Write(dir / "links.rar",
         {FileItem("a/f", "data"), LinkItem("a/b/in", "../f"),
          LinkItem("a/b/h", "a/b/in", Kind::HardLink), LinkItem("a/h", "a/b/in", Kind::HardLink),
-         LinkItem("copy", "a/f", Kind::FileCopy)},
+         LinkItem("copy", "a/f", Kind::FileCopy), WindowsFolderLink("win", "a\\b")},
         options);
   const ArchiveRun run = RunArchive(dir / "links.rar", dir / "out");
-  ASSERT_EQ(run.files.size(), 5u);
+  ASSERT_EQ(run.files.size(), 6u);
   for (const auto& file : run.files) EXPECT_EQ(file.code, 0) << file.name;
   EXPECT_EQ(ReadFile(dir / "out/a/b/h"), "data");
   // One level up the same text names a file inside that does not exist: harmless.
   EXPECT_EQ(fs::read_symlink(dir / "out/a/h"), "../f");
   EXPECT_FALSE(fs::exists(dir / "out/a/h"));
   EXPECT_EQ(ReadFile(dir / "out/copy"), "data");
+  EXPECT_EQ(fs::read_symlink(dir / "out/win"), "a/b");
 }
 
 }  // namespace

@@ -281,7 +281,8 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
     components = std::move(*inside);
   }
 
-  if (entry.isDirectory) {
+  // A symbolic link to a folder has the folder flag too (Windows archives): it is the link.
+  if (entry.isDirectory && entry.link != LinkKind::Symlink) {
     // Writing a file into a folder that was removed fails by itself; a folder entry needs
     // the look, or a removed destination would pass as installed.
     const int folder = destination_.OpenFolder(components, true);
