@@ -1,14 +1,19 @@
 #include "extract/Destination.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "extract/ProcessId.h"
 #include "unrar.h"
@@ -65,19 +70,35 @@ int RenameIntoPlace(int folder, const std::string& temp, const std::string& name
 
 constexpr int kUnnamedFlags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
 
-// Whether this process may give an unnamed file a name through its descriptor alone
-// (linkat with AT_EMPTY_PATH): always with CAP_DAC_READ_SEARCH, for any user on newer
-// kernels. Asked once, with an empty unnamed file linked under a temporary name and removed
-// again. Without it files are written under a temporary name: the other way to name an
-// unnamed file, through /proc/self/fd, costs more than the rename it saves.
+// Whether the descriptor way of naming an unnamed file (linkat with AT_EMPTY_PATH) was
+// refused: it needs CAP_DAC_READ_SEARCH before Linux 6.10. The file's /proc/self/fd entry then
+// serves, which any user may link; it costs a path lookup more.
+std::atomic<bool> descriptorRefused{false};
+
+// Gives the unnamed file `file` the name `name` in `folder`; false with errno.
+bool NameUnnamedFile(int file, int folder, const std::string& name) {
+  if (!descriptorRefused) {
+    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+  }
+  const std::string entry = "/proc/self/fd/" + std::to_string(file);
+  if (::linkat(AT_FDCWD, entry.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return false;
+  }
+  descriptorRefused = true;
+  return true;
+}
+
+// Whether this process may create unnamed files and name them, one way or the other. Asked
+// once, with an empty unnamed file linked under a temporary name and removed again.
+// Without it files are written under a temporary name.
 bool CanNameUnnamedFiles(int folder) {
   static std::atomic<int> known{-1};
   if (known >= 0) return known == 1;
   const int probe = ::openat(folder, ".", kUnnamedFlags, 0600);
   if (probe < 0) return false;  // this file system has none; another one may
-  const std::string temp = WithFreeTemporaryName([&](const std::string& name) {
-    return ::linkat(probe, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
-  });
+  const std::string temp = WithFreeTemporaryName(
+      [&](const std::string& name) { return NameUnnamedFile(probe, folder, name); });
   const int refused = errno;
   ::close(probe);
   if (!temp.empty()) {
@@ -87,6 +108,40 @@ bool CanNameUnnamedFiles(int folder) {
     known = 0;
   }
   return !temp.empty();
+}
+
+// Whether `name` is one of this library's temporary names (".unrar-PID-N.tmp") left by a
+// process that no longer runs. A live process of that id, whatever it is, keeps its names.
+bool LeftByADeadProcess(std::string_view name) {
+  constexpr std::string_view prefix = ".unrar-", suffix = ".tmp";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return false;
+  const auto isNumber = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid = name.substr(0, dash);
+  if (!isNumber(pid) || !isNumber(name.substr(dash + 1))) return false;
+  pid_t process = 0;
+  const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), process);
+  if (error != std::errc() || process <= 0 || process == ProcessId()) return false;
+  return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what a killed run of this library left in `folder` under its temporary names.
+void RemoveDeadProcessesLeftovers(int folder) {
+  const int listing = ::openat(folder, ".", kFolderFlags);
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (LeftByADeadProcess(entry->d_name)) ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 }  // namespace
@@ -134,10 +189,12 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
   if (cached_ >= 0 && folders == cachedFolders_) return cached_;
   CloseCached();
   int current = root_;
+  bool made = false;
   for (const auto& step : folders) {
     int next = ::openat(current, step.c_str(), kFolderFlags);
+    made = false;
     if (next < 0 && errno == ENOENT && create) {
-      const bool made = ::mkdirat(current, step.c_str(), 0777) == 0;
+      made = ::mkdirat(current, step.c_str(), 0777) == 0;
       next = made || errno == EEXIST ? ::openat(current, step.c_str(), kFolderFlags) : -1;
       struct stat status {};
       if (made && next >= 0 && ::fstat(next, &status) == 0) {
@@ -151,6 +208,12 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
       return -1;
     }
     current = next;
+  }
+  // A folder that was there before may hold what a killed run left: looked at once.
+  struct stat status {};
+  if (create && !made && ::fstat(current, &status) == 0 &&
+      swept_.emplace(status.st_dev, status.st_ino).second) {
+    RemoveDeadProcessesLeftovers(current);
   }
   cached_ = current;
   cachedFolders_ = folders;
@@ -225,12 +288,11 @@ int PendingFile::Commit(const std::string& name, std::optional<std::int64_t> mti
 }
 
 int PendingFile::NameUnnamed(const std::string& name) {
-  if (::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (NameUnnamedFile(fd_, folder_, name)) return 0;
   if (errno != EEXIST) return ERAR_ECREATE;
-  // An existing file is replaced in one step, by a temporary name renamed over it.
-  const std::string temp = WithFreeTemporaryName([&](const std::string& candidate) {
-    return ::linkat(fd_, "", folder_, candidate.c_str(), AT_EMPTY_PATH) == 0;
-  });
+  // An existing file is replaced in one step, by a temporary name renamed over it at once.
+  const std::string temp = WithFreeTemporaryName(
+      [&](const std::string& candidate) { return NameUnnamedFile(fd_, folder_, candidate); });
   return temp.empty() ? ERAR_ECREATE : RenameIntoPlace(folder_, temp, name);
 }
 

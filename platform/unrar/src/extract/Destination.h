@@ -51,6 +51,7 @@ class Destination {
   std::optional<std::pair<dev_t, ino_t>> folderId_;  // of the current folder, for a relative root
   unsigned umask_ = 0777;
   std::set<std::pair<dev_t, ino_t>> created_;  // the folders this Destination made
+  std::set<std::pair<dev_t, ino_t>> swept_;    // those it cleared of dead runs' leftovers
   std::vector<std::string> cachedFolders_;
   int cached_ = -1;
   UnnamedFileReserve unnamedFiles_;
