@@ -40,12 +40,14 @@
  * lasting: every later RARReadHeader of the handle reports the same code. A file that fails
  * leaves nothing behind: it gets its final name only when it is whole and its checksum is
  * right, and an existing file of that name stays as it was until then. A destination removed
- * while the run goes on fails every later entry, folders included (ERAR_ECREATE). Where the file system
- * has unnamed files and the process may link one by its descriptor (with CAP_DAC_READ_SEARCH,
- * or as any user from Linux 6.10 on), a file is written without a name and then linked under
- * its final name, so not even a crash leaves a temporary file; otherwise, and where the name
- * exists already, it is written (or linked) under a temporary name in its folder and renamed
- * over its final name.
+ * while the run goes on fails every later entry, folders included (ERAR_ECREATE). Where the
+ * file system has unnamed files, a file is written without a name and then linked under its
+ * final name (by its descriptor, or through /proc/self/fd where the process may not do that),
+ * so not even a crash leaves a temporary file; where the name exists already, the whole file
+ * is linked under a temporary name for the instant before it is renamed over it; without
+ * unnamed files it is written under a temporary name in its folder and renamed. A temporary
+ * name of the library's own pattern (".unrar-PID-N.tmp") that a process no longer running
+ * left in a folder is removed when the library next writes to that folder.
  *
  * Safety: names are resolved inside the destination, with '\' and '/' both taken as
  * separators; a name that is absolute or climbs out with "..", or that is longer than 4096
