@@ -162,10 +162,13 @@ TEST(ProcessStateTest, ANewFileIsNamedOnceWholeUnderItsFinalNameOnly) {
 }
 
 // Makes this process's file systems refuse unnamed files, as some do (openat with O_TMPFILE
-// fails with EOPNOTSUPP); true when the filter is in place.
+// fails with EOPNOTSUPP), on a kernel without openat2 (whose flags a filter cannot see); true
+// when the filter is in place.
 bool RefuseUnnamedFiles() {
   sock_filter rules[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
       BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "extract/OpenBeneath.h"
 #include "extract/ProcessId.h"
 #include "unrar.h"
 
@@ -95,7 +96,7 @@ bool NameUnnamedFile(int file, int folder, const std::string& name) {
 bool CanNameUnnamedFiles(int folder) {
   static std::atomic<int> known{-1};
   if (known >= 0) return known == 1;
-  const int probe = ::openat(folder, ".", kUnnamedFlags, 0600);
+  const int probe = OpenBeneath(folder, ".", kUnnamedFlags, 0600);
   if (probe < 0) return false;  // this file system has none; another one may
   const std::string temp = WithFreeTemporaryName(
       [&](const std::string& name) { return NameUnnamedFile(probe, folder, name); });
@@ -132,7 +133,7 @@ bool LeftByADeadProcess(std::string_view name) {
 
 // Removes what a killed run of this library left in `folder` under its temporary names.
 void RemoveDeadProcessesLeftovers(int folder) {
-  const int listing = ::openat(folder, ".", kFolderFlags);
+  const int listing = OpenBeneath(folder, ".", kFolderFlags);
   DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
   if (entries == nullptr) {
     if (listing >= 0) ::close(listing);
@@ -191,11 +192,11 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
   int current = root_;
   bool made = false;
   for (const auto& step : folders) {
-    int next = ::openat(current, step.c_str(), kFolderFlags);
+    int next = OpenBeneath(current, step.c_str(), kFolderFlags);
     made = false;
     if (next < 0 && errno == ENOENT && create) {
       made = ::mkdirat(current, step.c_str(), 0777) == 0;
-      next = made || errno == EEXIST ? ::openat(current, step.c_str(), kFolderFlags) : -1;
+      next = made || errno == EEXIST ? OpenBeneath(current, step.c_str(), kFolderFlags) : -1;
       struct stat status {};
       if (made && next >= 0 && ::fstat(next, &status) == 0) {
         created_.emplace(status.st_dev, status.st_ino);
@@ -232,12 +233,12 @@ bool PendingFile::Create(int folder, unsigned mode, UnnamedFileReserve* reserve)
   reserve_ = reserve;
   if (CanNameUnnamedFiles(folder)) {
     fd_ = reserve != nullptr ? reserve->Take(folder, mode) : -1;
-    if (fd_ < 0) fd_ = ::openat(folder, ".", kUnnamedFlags, mode);
+    if (fd_ < 0) fd_ = OpenBeneath(folder, ".", kUnnamedFlags, mode);
     if (fd_ >= 0) return true;
   }
   tempName_ = WithFreeTemporaryName([&](const std::string& name) {
     fd_ =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        OpenBeneath(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd_ >= 0;
   });
   return fd_ >= 0;

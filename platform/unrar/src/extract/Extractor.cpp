@@ -12,6 +12,7 @@
 #include "decode/DecoderChoice.h"
 #include "extract/EntryPath.h"
 #include "extract/LinkCheck.h"
+#include "extract/OpenBeneath.h"
 
 namespace unrar {
 
@@ -240,7 +241,7 @@ int Extractor::ExtractCopyOrHardLink(const std::string& destination,
   } else if (folder >= 0) {
     // A file copy reproduces an earlier entry's data from the file extracted for it: a
     // regular file, never what a link points at, never a FIFO that would block the read.
-    const int in = ::openat(sourceFolder, source->back().c_str(),
+    const int in = OpenBeneath(sourceFolder, source->back().c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     const bool regular = in >= 0 && ::fstat(in, &status) == 0 && S_ISREG(status.st_mode);
