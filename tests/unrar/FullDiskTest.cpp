@@ -37,9 +37,9 @@ TEST(FullDiskTest, FileSizeLimitGivesWriteErrorAndNoFile) {
 
 TEST(FullDiskTest, ADestinationRemovedDuringTheRunFailsEveryLaterFile) {
   TempDir dir;
-  Write(dir / "a.rar", {FileItem("a/one", "1"), FolderItem("a"), FileItem("a/two", "2"),
-                        FileItem("three", "3"), LinkItem("a/link", "two"), FileItem("b/four", "4"),
-                        FolderItem("c")});
+  Write(dir / "a.rar",
+        {FileItem("a/one", "1"), FolderItem("a"), FileItem("a/two", "2"), FileItem("three", "3"),
+         LinkItem("a/link", "two"), FileItem("b/four", "4"), FolderItem("c")});
   RunOptions removing;
   removing.beforeFile = [&](std::size_t index) {
     if (index == 1) fs::remove_all(dir / "out");

@@ -31,8 +31,8 @@ mkrar::Item WindowsFolderLink(const std::string& name, const std::string& target
 
 // The user's own names in the destination: outward links, one of them dangling until a
 // folder "later" appears, a private file, and a second name of the file outside.
-const std::vector<std::string> kUserNames = {"own", "u/v/deep", "ownfile", "pending",
-                                             ".ssh/id_rsa", "linked"};
+const std::vector<std::string> kUserNames = {"own",     "u/v/deep",    "ownfile",
+                                             "pending", ".ssh/id_rsa", "linked"};
 
 void UserFiles(const fs::path& dest) {
   fs::create_directory_symlink("../outside", dest / "own");

@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -100,9 +100,9 @@ bool MayNameUnnamedFiles(const fs::path& folder) {
   if (file < 0) return false;
   const fs::path probe = folder / "probe";
   const std::string entry = "/proc/self/fd/" + std::to_string(file);
-  const bool named = ::linkat(file, "", AT_FDCWD, probe.c_str(), AT_EMPTY_PATH) == 0 ||
-                     ::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, probe.c_str(),
-                              AT_SYMLINK_FOLLOW) == 0;
+  const bool named =
+      ::linkat(file, "", AT_FDCWD, probe.c_str(), AT_EMPTY_PATH) == 0 ||
+      ::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, probe.c_str(), AT_SYMLINK_FOLLOW) == 0;
   ::close(file);
   fs::remove(probe);
   return named;

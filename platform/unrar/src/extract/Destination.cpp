@@ -237,8 +237,8 @@ bool PendingFile::Create(int folder, unsigned mode, UnnamedFileReserve* reserve)
     if (fd_ >= 0) return true;
   }
   tempName_ = WithFreeTemporaryName([&](const std::string& name) {
-    fd_ =
-        OpenBeneath(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd_ = OpenBeneath(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode);
     return fd_ >= 0;
   });
   return fd_ >= 0;

@@ -242,7 +242,7 @@ int Extractor::ExtractCopyOrHardLink(const std::string& destination,
     // A file copy reproduces an earlier entry's data from the file extracted for it: a
     // regular file, never what a link points at, never a FIFO that would block the read.
     const int in = OpenBeneath(sourceFolder, source->back().c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     const bool regular = in >= 0 && ::fstat(in, &status) == 0 && S_ISREG(status.st_mode);
     PendingFile file;

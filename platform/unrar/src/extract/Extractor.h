@@ -48,8 +48,8 @@ class Extractor {
   // `destination` is the DestPath that the entry's placed names are kept under.
   int ExtractNonFolder(const std::string& destination, const std::vector<std::string>& folders,
                        const std::string& leaf);
-  int ExtractCopyOrHardLink(const std::string& destination,
-                            const std::vector<std::string>& folders, const std::string& leaf);
+  int ExtractCopyOrHardLink(const std::string& destination, const std::vector<std::string>& folders,
+                            const std::string& leaf);
 
   VolumeSet& volumes_;
   LibarchiveDecoder libarchive_;
