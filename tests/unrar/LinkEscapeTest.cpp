@@ -1,5 +1,6 @@
 // Links that would carry a way out of the destination: a second name for a symbolic link at
-// another depth, a link through a link already there, a copy of one.
+// another depth, a link through a link already there, a copy of one; and hard links and
+// copies that would take a file the user had rather than one the archive placed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
