@@ -53,7 +53,10 @@
  * separators; a name that is absolute or climbs out with "..", or that is longer than 4096
  * bytes or deeper than 1024 levels once resolved, is refused (ERAR_ECREATE) before anything
  * is created; folders are entered without following symbolic links, so nothing is ever
- * written through one. A symbolic link is created only when its target resolves inside the
+ * written through one, and where the kernel has openat2 (Linux 5.6 on) everything below the
+ * destination is opened with RESOLVE_BENEATH, so that no resolution can leave the folder it
+ * starts from whatever a check missed. A symbolic link (a RAR 5 link to a folder included,
+ * though it has the folder flag) is created only when its target resolves inside the
  * destination, judged from the link's own folder and following the links already there (the
  * user's own as well as earlier entries'). A hard link or a file copy takes as its source only
  * a name that an earlier entry of this handle placed below the same DestPath, never a file the
