@@ -9,7 +9,8 @@
 // Every run is a fresh process into a fresh empty folder; ours_rss_kb is the peak resident
 // size our process reports. --quick makes the archives ten times smaller.
 //
-//   unrar_bench [--quick] [--json PATH] [--work FOLDER]   (default FOLDER: /dev/shm)
+//   unrar_bench [--quick] [--json PATH] [--work FOLDER] [--case NAME]
+// (default FOLDER: /dev/shm; --case runs that case alone, small_files_per_file excepted)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,9 +183,12 @@ bench::CaseResult Tiny(const fs::path& work, int rounds) {
 int main(int argc, char** argv) {
   const bench::Options options = bench::ParseOptions(argc, argv);
   fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
+  std::string only;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--work") == 0) base = argv[i + 1];
+    if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
   }
+  const auto wanted = [&](const char* name) { return only.empty() || only == name; };
   std::string pattern = (base / "unrar-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -200,19 +205,26 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     ok = ok && !result.note;
   };
-  report(StoredLarge(work, (1ull << 30) / scale, 5));
-  const bench::CaseResult tenK = SmallFiles("small_files_10k", work, 10'000 / scale, 4096, 5);
-  report(tenK);
-  const bench::CaseResult hundredK = SmallFiles("small_files_100k", work, 100'000 / scale, 1024, 5);
-  report(hundredK);
-  bench::CaseResult perFile;
-  perFile.name = "small_files_per_file";
-  perFile.oursSeconds = hundredK.oursSeconds / (100'000 / scale);
-  perFile.ratio = perFile.oursSeconds / (tenK.oursSeconds / (10'000 / scale));
-  perFile.target = 1.10;
-  perFile.note = "ours per file at 100k / per file at 10k";
-  bench::Report(options, perFile);
-  report(Tiny(work, 41));
+  if (wanted("stored_1gb")) report(StoredLarge(work, (1ull << 30) / scale, 5));
+  std::optional<bench::CaseResult> tenK, hundredK;
+  if (wanted("small_files_10k")) {
+    tenK = SmallFiles("small_files_10k", work, 10'000 / scale, 4096, 5);
+    report(*tenK);
+  }
+  if (wanted("small_files_100k")) {
+    hundredK = SmallFiles("small_files_100k", work, 100'000 / scale, 1024, 5);
+    report(*hundredK);
+  }
+  if (tenK && hundredK) {
+    bench::CaseResult perFile;
+    perFile.name = "small_files_per_file";
+    perFile.oursSeconds = hundredK->oursSeconds / (100'000 / scale);
+    perFile.ratio = perFile.oursSeconds / (tenK->oursSeconds / (10'000 / scale));
+    perFile.target = 1.10;
+    perFile.note = "ours per file at 100k / per file at 10k";
+    bench::Report(options, perFile);
+  }
+  if (wanted("tiny_archive")) report(Tiny(work, 41));
   std::error_code error;
   fs::remove_all(work, error);
   return ok ? 0 : 1;

@@ -232,5 +232,30 @@ TEST(EntryLimitsTest, NamesThatMeetOnDiskKeepTheFirstUnlessTheyAreTheSameName) {
   }
 }
 
+TEST(EntryLimitsTest, OneHandleKeepsTheNamesOfTwoDestinationsApart) {
+  TempDir dir;
+  mkrar::Options options;
+  options.format = mkrar::Format::Rar5;
+  Write(dir / "two.rar",
+        {FileItem("a\\f", "first"), FileItem("a/f", "second"), FileItem("b", "archived"),
+         LinkItem("c", "b", mkrar::Item::Kind::FileCopy)},
+        options);
+  fs::create_directories(dir / "two");
+  WriteFile(dir / "two/b", "the user's own");
+  // Files go to "one" and "two" by turns: the names one of them got say nothing of the other.
+  RunOptions alternate;
+  alternate.beforeFile = [&](std::size_t index) { return dir / (index % 2 == 0 ? "one" : "two"); };
+  const ArchiveRun run = RunArchive(dir / "two.rar", "", alternate);
+  ASSERT_EQ(run.files.size(), 4u);
+  EXPECT_EQ(run.files[0].code, 0);
+  EXPECT_EQ(run.files[1].code, 0);
+  EXPECT_EQ(run.files[2].code, 0);
+  EXPECT_EQ(run.files[3].code, ERAR_ECREATE);
+  EXPECT_EQ(ReadFile(dir / "one/a/f"), "first");
+  EXPECT_EQ(ReadFile(dir / "two/a/f"), "second");
+  EXPECT_EQ(ListTree(dir / "two"), (std::vector<std::string>{"a", "a/f", "b"}));
+  EXPECT_EQ(ReadFile(dir / "two/b"), "the user's own");
+}
+
 }  // namespace
 }  // namespace unrar_test

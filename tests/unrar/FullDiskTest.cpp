@@ -1,5 +1,5 @@
 // A write that the system refuses (here a file size limit) gives ERAR_EWRITE and leaves
-// neither the file nor its temporary behind.
+// neither the file nor its temporary behind; a destination that is gone fails every file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +33,26 @@ TEST(FullDiskTest, FileSizeLimitGivesWriteErrorAndNoFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "big.bin was not refused with ERAR_EWRITE";
   EXPECT_EQ(ListTree(dir / "out"), std::vector<std::string>{"next.txt"});
+}
+
+TEST(FullDiskTest, ADestinationRemovedDuringTheRunFailsEveryLaterFile) {
+  TempDir dir;
+  Write(dir / "a.rar",
+        {FileItem("a/one", "1"), FolderItem("a"), FileItem("a/two", "2"), FileItem("three", "3"),
+         LinkItem("a/link", "two"), FileItem("b/four", "4"), FolderItem("c")});
+  RunOptions removing;
+  removing.beforeFile = [&](std::size_t index) {
+    if (index == 1) fs::remove_all(dir / "out");
+    return fs::path();
+  };
+  const ArchiveRun run = RunArchive(dir / "a.rar", dir / "out", removing);
+  ASSERT_EQ(run.files.size(), 7u);
+  EXPECT_EQ(run.files[0].code, 0);
+  for (std::size_t i = 1; i < run.files.size(); ++i) {
+    EXPECT_TRUE(run.files[i].code == ERAR_ECREATE || run.files[i].code == ERAR_EWRITE)
+        << run.files[i].name << ": " << run.files[i].code;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Links that would carry a way out of the destination: a second name for a symbolic link at
-// another depth, a link through a link already there, a copy of one.
+// another depth, a link through a link already there, a copy of one; and hard links and
+// copies that would take a file the user had rather than one the archive placed.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "ArchiveBuilder.h"
 
@@ -13,26 +17,76 @@ using mkrar::Format;
 struct LinkCase {
   const char* label;
   std::vector<Format> formats;
-  // The destination already holds the user's own outward links "own -> ../outside" and
-  // "u/v/deep -> ../../../outside".
+  // The destination already holds the user's own files (UserFiles).
   bool userLinks;
   std::vector<mkrar::Item> items;
   std::vector<int> codes;
 };
 
+// A symbolic link to a folder as Windows stores it: folder and reparse-point attributes.
+mkrar::Item WindowsFolderLink(const std::string& name, const std::string& target) {
+  mkrar::Item item = LinkItem(name, target);
+  item.windowsAttributes = 0x10 | 0x400;
+  return item;
+}
+
+// The user's own names in the destination: outward links, one of them dangling until a
+// folder "later" appears, a private file, and a second name of the file outside.
+const std::vector<std::string> kUserNames = {"own",     "u/v/deep",    "ownfile",
+                                             "pending", ".ssh/id_rsa", "linked"};
+
+void UserFiles(const fs::path& dest) {
+  fs::create_directory_symlink("../outside", dest / "own");
+  fs::create_directories(dest / "u/v");
+  fs::create_directory_symlink("../../../outside", dest / "u/v/deep");
+  fs::create_symlink("../outside/keep", dest / "ownfile");
+  fs::create_directory_symlink("later/../../outside", dest / "pending");
+  fs::create_directories(dest / ".ssh");
+  fs::permissions(dest / ".ssh", fs::perms::owner_all);
+  WriteFile(dest / ".ssh/id_rsa", "private key");
+  fs::permissions(dest / ".ssh/id_rsa", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_hard_link(dest / "../outside/keep", dest / "linked");
+}
+
+// Where `path` leads once every link on the way is followed, the last one included, whether or
+// not its target exists: steps that do not exist are taken as they are written.
+fs::path WhereItLeads(fs::path path) {
+  for (int links = 0; links < 40; ++links) {
+    fs::path resolved = "/";
+    bool followed = false;
+    for (auto step = path.begin(); step != path.end(); ++step) {
+      if (*step == "/" || *step == "." || step->empty()) continue;
+      if (*step == "..") {
+        resolved = resolved.parent_path();
+        continue;
+      }
+      resolved /= *step;
+      if (!fs::is_symlink(resolved)) continue;
+      fs::path rest;
+      for (auto after = std::next(step); after != path.end(); ++after) rest /= *after;
+      const fs::path target = fs::read_symlink(resolved);
+      path = (target.is_absolute() ? target : resolved.parent_path() / target) / rest;
+      followed = true;
+      break;
+    }
+    if (!followed) return resolved;
+  }
+  return "/";  // a loop of links leads nowhere inside
+}
+
 // The links below `dest`, but the user's own, that lead outside it.
 std::vector<std::string> LinksLeadingOut(const fs::path& dest) {
   const fs::path inside = fs::canonical(dest);
   std::vector<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(dest)) {
-    if (!entry.is_symlink() || entry.path() == dest / "own" || entry.path() == dest / "u/v/deep") {
+  for (const auto& entry : fs::recursive_directory_iterator(inside)) {
+    const fs::path name = entry.path().lexically_relative(inside);
+    if (!entry.is_symlink() || std::ranges::count(kUserNames, name.generic_string()) != 0) {
       continue;
     }
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(entry.path(), error);
+    const fs::path resolved = WhereItLeads(entry.path());
     const auto [end, unused] =
         std::mismatch(inside.begin(), inside.end(), resolved.begin(), resolved.end());
-    if (error || end != inside.end()) out.push_back(entry.path().lexically_relative(dest));
+    if (end != inside.end()) out.push_back(name);
   }
   return out;
 }
@@ -49,11 +103,11 @@ TEST(LinkEscapeTest, NoEntryLeavesALinkThatLeadsOutside) {
        true,
        {LinkItem("top", "u/v/deep", Kind::HardLink), LinkItem("u/mid", "u/v/deep", Kind::HardLink)},
        {ERAR_ECREATE, ERAR_ECREATE}},
-      {"hard link to the user's outward symlink, deeper, where it leads inside",
+      {"hard link to the user's outward symlink, deeper, where it would lead inside",
        {Format::Rar5},
        true,
        {LinkItem("x/y/z", "own", Kind::HardLink)},
-       {0}},
+       {ERAR_ECREATE}},
       {"hard link to the user's outward symlink, beside it",
        {Format::Rar5},
        true,
@@ -81,6 +135,27 @@ TEST(LinkEscapeTest, NoEntryLeavesALinkThatLeadsOutside) {
        {LinkItem("copy", "own", Kind::FileCopy), FileItem("f", "data"),
         LinkItem("g", "f", Kind::FileCopy)},
        {ERAR_ECREATE, 0, 0}},
+      {"file copy and hard links of files the user had",
+       {Format::Rar5},
+       true,
+       {LinkItem("readme.txt", ".ssh/id_rsa", Kind::FileCopy),
+        LinkItem("h", ".ssh/id_rsa", Kind::HardLink), LinkItem("h2", "linked", Kind::HardLink)},
+       {ERAR_ECREATE, ERAR_ECREATE, ERAR_ECREATE}},
+      {"file copy of the user's link to a file outside",
+       {Format::Rar5},
+       true,
+       {LinkItem("copy", "ownfile", Kind::FileCopy)},
+       {ERAR_ECREATE}},
+      {"symlink through the user's link whose '..' follows a folder the archive makes later",
+       {Format::Rar4, Format::Rar5},
+       true,
+       {LinkItem("z", "pending"), FolderItem("later")},
+       {ERAR_ECREATE, 0}},
+      {"Windows symlink to a folder outside",
+       {Format::Rar5},
+       false,
+       {WindowsFolderLink("d/out", "..\\..\\outside")},
+       {ERAR_ECREATE}},
       {"hard link to a folder",
        {Format::Rar5},
        false,
@@ -95,11 +170,7 @@ TEST(LinkEscapeTest, NoEntryLeavesALinkThatLeadsOutside) {
       fs::create_directories(dest);
       fs::create_directories(dir / "box/outside");
       WriteFile(dir / "box/outside/keep", "keep");
-      if (c.userLinks) {
-        fs::create_directory_symlink("../outside", dest / "own");
-        fs::create_directories(dest / "u/v");
-        fs::create_directory_symlink("../../../outside", dest / "u/v/deep");
-      }
+      if (c.userLinks) UserFiles(dest);
       mkrar::Options options;
       options.format = format;
       Write(dir / "links.rar", c.items, options);
@@ -108,13 +179,43 @@ TEST(LinkEscapeTest, NoEntryLeavesALinkThatLeadsOutside) {
       ASSERT_EQ(run.files.size(), c.codes.size());
       for (std::size_t i = 0; i < c.codes.size(); ++i) {
         EXPECT_EQ(run.files[i].code, c.codes[i]) << run.files[i].name;
+        // A refused entry leaves nothing under its name.
+        if (c.codes[i] != 0) {
+          EXPECT_FALSE(fs::exists(fs::symlink_status(dest / c.items[i].name)));
+        }
       }
       EXPECT_EQ(LinksLeadingOut(dest), std::vector<std::string>{});
       EXPECT_EQ(ListTree(dir / "box/outside"), std::vector<std::string>{"keep"});
       EXPECT_EQ(ReadFile(dir / "box/outside/keep"), "keep");
-      EXPECT_EQ(fs::hard_link_count(dir / "box/outside/keep"), 1u);
+      EXPECT_EQ(fs::hard_link_count(dir / "box/outside/keep"), c.userLinks ? 2u : 1u);
+      if (c.userLinks) {
+        EXPECT_EQ(fs::hard_link_count(dest / ".ssh/id_rsa"), 1u);
+      }
     }
   }
+}
+
+TEST(LinkEscapeTest, AFileCopyDoesNotFollowALinkPutInPlaceOfItsSource) {
+  TempDir dir;
+  fs::create_directories(dir / "box/outside");
+  WriteFile(dir / "box/outside/keep", "keep");
+  mkrar::Options options;
+  options.format = Format::Rar5;
+  Write(dir / "copy.rar", {FileItem("src", "data"), LinkItem("copy", "src", Kind::FileCopy)},
+        options);
+  RunOptions swapped;
+  swapped.beforeFile = [&](std::size_t index) {
+    if (index == 1) {
+      fs::remove(dir / "box/dest/src");
+      fs::create_symlink("../outside/keep", dir / "box/dest/src");
+    }
+    return fs::path();
+  };
+  const ArchiveRun run = RunArchive(dir / "copy.rar", dir / "box/dest", swapped);
+  ASSERT_EQ(run.files.size(), 2u);
+  EXPECT_EQ(run.files[0].code, 0);
+  EXPECT_EQ(run.files[1].code, ERAR_ECREATE);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "box/dest/copy")));
 }
 
 TEST(LinkEscapeTest, LinksThatStayInsideAreMade) {
@@ -124,16 +225,17 @@ TEST(LinkEscapeTest, LinksThatStayInsideAreMade) {
   Write(dir / "links.rar",
         {FileItem("a/f", "data"), LinkItem("a/b/in", "../f"),
          LinkItem("a/b/h", "a/b/in", Kind::HardLink), LinkItem("a/h", "a/b/in", Kind::HardLink),
-         LinkItem("copy", "a/f", Kind::FileCopy)},
+         LinkItem("copy", "a/f", Kind::FileCopy), WindowsFolderLink("win", "a\\b")},
         options);
   const ArchiveRun run = RunArchive(dir / "links.rar", dir / "out");
-  ASSERT_EQ(run.files.size(), 5u);
+  ASSERT_EQ(run.files.size(), 6u);
   for (const auto& file : run.files) EXPECT_EQ(file.code, 0) << file.name;
   EXPECT_EQ(ReadFile(dir / "out/a/b/h"), "data");
   // One level up the same text names a file inside that does not exist: harmless.
   EXPECT_EQ(fs::read_symlink(dir / "out/a/h"), "../f");
   EXPECT_FALSE(fs::exists(dir / "out/a/h"));
   EXPECT_EQ(ReadFile(dir / "out/copy"), "data");
+  EXPECT_EQ(fs::read_symlink(dir / "out/win"), "a/b");
 }
 
 }  // namespace

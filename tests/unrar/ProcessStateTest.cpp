@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -40,22 +41,34 @@ bool InChild(const std::function<bool()>& check) {
 
 bool LibarchiveLoaded() { return ::dlopen("libarchive.so.13", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
 
-TEST(ProcessStateTest, ModesAreRestoredExactlyUnderAnyUmask) {
+TEST(ProcessStateTest, ModesAreTheArchivesUnderTheUmaskAndFoldersThatExistedKeepTheirs) {
   TempDir dir;
   mkrar::Item tool = FileItem("tool", "#!/bin/sh\n");
-  tool.mode = 0775;
+  tool.mode = 06775;
   mkrar::Item secret = FileItem("secret", "s");
   secret.mode = 0600;
-  Write(dir / "a.rar", {tool, secret}, {});
+  mkrar::Item open = FileItem("open", "o");
+  open.mode = 0777;
+  mkrar::Item shared = FolderItem("shared");
+  shared.mode = 01777;
+  mkrar::Item late = FolderItem("late");  // made by the file before it
+  late.mode = 0555;
+  mkrar::Item own = FolderItem("private");
+  own.mode = 0777;
+  Write(dir / "a.rar", {tool, secret, open, shared, FileItem("late/x", "x"), late, own}, {});
+  fs::create_directories(dir / "out/private");
+  fs::permissions(dir / "out/private", fs::perms::owner_all);
+  const auto modeOf = [&](const char* name) {
+    struct stat status {};
+    return ::stat((dir / "out" / name).c_str(), &status) == 0 ? status.st_mode & 07777 : ~0u;
+  };
   EXPECT_TRUE(InChild([&] {
     ::umask(0027);
     const ArchiveRun run = RunArchive(dir / "a.rar", dir / "out");
-    struct stat toolStat {
-    }, secretStat{};
-    return run.files.size() == 2 && run.files[0].code == 0 &&
-           ::stat((dir / "out/tool").c_str(), &toolStat) == 0 &&
-           ::stat((dir / "out/secret").c_str(), &secretStat) == 0 &&
-           (toolStat.st_mode & 07777) == 0775 && (secretStat.st_mode & 07777) == 0600;
+    bool ok = run.files.size() == 7;
+    for (const FileResult& file : run.files) ok = ok && file.code == 0;
+    return ok && modeOf("tool") == 0750 && modeOf("secret") == 0600 && modeOf("open") == 0750 &&
+           modeOf("shared") == 0750 && modeOf("late") == 0750 && modeOf("private") == 0700;
   }));
 }
 
@@ -80,13 +93,16 @@ std::vector<std::string> NamesAppearing(const fs::path& folder, const std::funct
   return names;
 }
 
-// Whether this process may name an unnamed file through its descriptor (a privilege, or a
-// kernel that allows it any user).
+// Whether this process may name an unnamed file: through its descriptor (a privilege, or a
+// kernel that allows it any user) or its /proc/self/fd entry.
 bool MayNameUnnamedFiles(const fs::path& folder) {
   const int file = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (file < 0) return false;
   const fs::path probe = folder / "probe";
-  const bool named = ::linkat(file, "", AT_FDCWD, probe.c_str(), AT_EMPTY_PATH) == 0;
+  const std::string entry = "/proc/self/fd/" + std::to_string(file);
+  const bool named =
+      ::linkat(file, "", AT_FDCWD, probe.c_str(), AT_EMPTY_PATH) == 0 ||
+      ::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, probe.c_str(), AT_SYMLINK_FOLLOW) == 0;
   ::close(file);
   fs::remove(probe);
   return named;
@@ -146,10 +162,13 @@ TEST(ProcessStateTest, ANewFileIsNamedOnceWholeUnderItsFinalNameOnly) {
 }
 
 // Makes this process's file systems refuse unnamed files, as some do (openat with O_TMPFILE
-// fails with EOPNOTSUPP); true when the filter is in place.
+// fails with EOPNOTSUPP), on a kernel without openat2 (whose flags a filter cannot see); true
+// when the filter is in place.
 bool RefuseUnnamedFiles() {
   sock_filter rules[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
       BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
@@ -179,6 +198,84 @@ TEST(ProcessStateTest, WhereUnnamedFilesAreRefusedFilesAreWrittenUnderATemporary
            ReadFile(dir / "out/one.txt") == "1" && ReadFile(dir / "out/two.txt") == "2" &&
            ListTree(dir / "out") == std::vector<std::string>{"one.txt", "two.txt"};
   }));
+}
+
+// Makes linkat refuse AT_EMPTY_PATH, as kernels before 6.10 do for a user without
+// CAP_DAC_READ_SEARCH; true when the filter is in place.
+bool RefuseNamingByDescriptor() {
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),  // the flags
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The data callback of a child that is to be killed once its file is written whole.
+int killedChildSignal = -1;
+int StopOnceWritten(unsigned char*, int) {
+  const char ready = 'w';
+  if (::write(killedChildSignal, &ready, 1) != 1) _exit(2);
+  for (;;) ::pause();
+}
+
+TEST(ProcessStateTest, AKilledRunLeavesNoTemporaryFileAndTheNextRunRemovesThoseOfDeadRuns) {
+  TempDir dir;
+  const std::string data(100'000, 'k');
+  Write(dir / "a.rar", {FileItem("whole.bin", data), FileItem("next.txt", "n")}, {});
+  fs::create_directories(dir / "out");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    killedChildSignal = ready[1];
+    if (!RefuseNamingByDescriptor()) _exit(3);
+    std::string archive = (dir / "a.rar").string();
+    std::string out = (dir / "out").string();
+    RAROpenArchiveData open{};
+    open.ArcName = archive.data();
+    open.OpenMode = RAR_OM_EXTRACT;
+    RARHANDLE handle = RAROpenArchive(&open);
+    RARHeaderData header{};
+    if (handle == nullptr || RARReadHeader(handle, &header) != 0) _exit(4);
+    RARSetProcessDataProc(handle, StopOnceWritten);
+    RARProcessFile(handle, RAR_EXTRACT, out.data(), nullptr);
+    _exit(5);
+  }
+  ::close(ready[1]);
+  char signal = 0;
+  const bool written = ::read(ready[0], &signal, 1) == 1;
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(written) << "the child ended before its file was written: " << status;
+  // Written whole, the file had no name yet: nothing is left behind.
+  EXPECT_EQ(ListTree(dir / "out"), std::vector<std::string>{});
+
+  // Leftovers as a run killed at the instant of a rename leaves them, beside names that only
+  // look alike or belong to a live process.
+  const std::string dead = ".unrar-" + std::to_string(child) + "-";
+  const std::string live = ".unrar-" + std::to_string(::getpid()) + "-7.tmp";
+  const std::vector<std::string> kept = {dead + "x.tmp", dead + "9.tmp.keep", live, "notes.txt"};
+  for (const std::string& name : kept) WriteFile(dir / "out" / name, "kept");
+  WriteFile(dir / "out" / (dead + "3.tmp"), data);
+  fs::create_symlink("whole.bin", dir / "out" / (dead + "4.tmp"));
+  fs::create_directories(dir / "out" / (dead + "5.tmp"));
+  const ArchiveRun run = RunArchive(dir / "a.rar", dir / "out");
+  ASSERT_EQ(run.files.size(), 2u);
+  EXPECT_EQ(run.files[0].code, 0);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {dead + "5.tmp", "next.txt", "whole.bin"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListTree(dir / "out"), expected);
 }
 
 TEST(ProcessStateTest, AForkedChildNamesItsTemporaryFilesAfterItself) {
@@ -244,7 +341,7 @@ TEST(ProcessStateTest, FilesMadeReadyAheadAreNamedOnceWholeWithTheirOwnModes) {
       struct stat status {};
       ok = ok && run.files[i].code == 0 && ReadFile(dir / "out" / item.name) == item.data &&
            ::stat((dir / "out" / item.name).c_str(), &status) == 0 &&
-           (status.st_mode & 07777) == item.mode;
+           (status.st_mode & 07777) == (item.mode & ~0027u);
     }
     std::vector<std::string> tree = placed;
     tree.push_back("f25");

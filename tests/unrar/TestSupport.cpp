@@ -90,8 +90,13 @@ ArchiveRun RunArchive(const fs::path& archive, const fs::path& destination,
     file.name.assign(header.FileName, strnlen(header.FileName, sizeof header.FileName));
     file.volume = header.ArcName;
     file.flags = header.Flags;
-    file.code =
-        RARProcessFile(handle, options.operation, dest.empty() ? nullptr : dest.data(), nullptr);
+    std::string fileDest = dest;
+    if (options.beforeFile) {
+      const fs::path chosen = options.beforeFile(run.files.size());
+      if (!chosen.empty()) fileDest = chosen.string();
+    }
+    file.code = RARProcessFile(handle, options.operation,
+                               fileDest.empty() ? nullptr : fileDest.data(), nullptr);
     run.files.push_back(file);
   }
   RARCloseArchive(handle);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ struct RunOptions {
   int volumeAnswer = 1;  // what the change-volume callback returns
   bool dataCallback = false;
   int cancelAfterBlocks = -1;  // the data callback returns -1 on this block (0-based)
+  // Called before the file of each header is processed, with its index: may change what is on
+  // disk, and gives that file's destination (empty: the run's own).
+  std::function<fs::path(std::size_t)> beforeFile{};
 };
 
 struct ArchiveRun {

@@ -249,31 +249,34 @@ class Rar5Headers {
       record.insert(record.end(), digest.begin(), digest.end());
       AddRecord(extra, record);
     }
+    const bool windowsFolder = item.windowsAttributes && (*item.windowsAttributes & 0x10);
     if (item.kind == Item::Kind::Symlink || item.kind == Item::Kind::HardLink ||
         item.kind == Item::Kind::FileCopy) {
-      // Redirection types: 1 Unix symlink, 4 hard link, 5 file copy.
-      const unsigned type = item.kind == Item::Kind::Symlink    ? 1
+      // Redirection types: 1 Unix symlink, 2 Windows symlink, 4 hard link, 5 file copy.
+      const unsigned symlinkType = item.windowsAttributes ? 2 : 1;
+      const unsigned type = item.kind == Item::Kind::Symlink    ? symlinkType
                             : item.kind == Item::Kind::HardLink ? 4
                                                                 : 5;
       Bytes record;
       PutVint(record, 0x05);
       PutVint(record, type);
-      PutVint(record, 0);
+      PutVint(record, windowsFolder ? 0x0001 : 0);
       PutVint(record, item.linkTarget.size());
       PutText(record, item.linkTarget);
       AddRecord(extra, record);
     }
-    const bool directory = item.kind == Item::Kind::Directory;
+    const bool directory = item.kind == Item::Kind::Directory || windowsFolder;
     Bytes fields;
     PutVint(fields, (directory ? 0x0001 : 0) | 0x0002 | 0x0004);  // mtime and CRC32 present
     PutVint(fields, item.packed ? item.packed->unpackedSize : Contents{item, false}.Size());
-    PutVint(fields, TypeBits(item.kind) | (item.mode & 07777));
+    PutVint(fields, item.windowsAttributes ? *item.windowsAttributes
+                                           : TypeBits(item.kind) | (item.mode & 07777));
     PutLe(fields, static_cast<std::uint64_t>(item.mtime), 4);
     PutLe(fields, part.cipher ? part.cipher->TweakCrc32(part.crc) : part.crc, 4);
     // Algorithm version 0; stored unless the data came packed.
     PutVint(fields,
             item.packed ? (item.packed->method << 7 | item.packed->dictionaryBits << 10) : 0);
-    PutVint(fields, 1);  // Unix
+    PutVint(fields, item.windowsAttributes ? 0 : 1);  // Windows or Unix
     PutVint(fields, item.name.size());
     PutText(fields, item.name);
     // Every file header has a data area, empty for folders and links, as RAR writes them.

@@ -48,6 +48,10 @@ struct Item {
   bool markEncrypted = false;                // flag the entry as encrypted (data stays plain)
   std::optional<PackedData> packed;          // File: already packed contents
   bool beginsVolume = false;  // in a volume set: the item's header opens a new volume
+  // RAR 5: written as a Windows host writes it, with these DOS attributes instead of `mode`;
+  // with the directory attribute (0x10) the item has the folder flag, and a Symlink is a
+  // Windows symlink to a folder.
+  std::optional<std::uint32_t> windowsAttributes;
 
   std::uint64_t DataSize() const;
   // Copies `count` bytes of the contents from `offset` into `out`.

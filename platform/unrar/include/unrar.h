@@ -39,23 +39,33 @@
  * aborts or throws. A damaged or truncated volume, a missing volume and a read error are
  * lasting: every later RARReadHeader of the handle reports the same code. A file that fails
  * leaves nothing behind: it gets its final name only when it is whole and its checksum is
- * right, and an existing file of that name stays as it was until then. Where the file system
- * has unnamed files and the process may link one by its descriptor (with CAP_DAC_READ_SEARCH,
- * or as any user from Linux 6.10 on), a file is written without a name and then linked under
- * its final name, so not even a crash leaves a temporary file; otherwise, and where the name
- * exists already, it is written (or linked) under a temporary name in its folder and renamed
- * over its final name.
+ * right, and an existing file of that name stays as it was until then. A destination removed
+ * while the run goes on fails every later entry, folders included (ERAR_ECREATE). Where the
+ * file system has unnamed files, a file is written without a name and then linked under its
+ * final name (by its descriptor, or through /proc/self/fd where the process may not do that),
+ * so not even a crash leaves a temporary file; where the name exists already, the whole file
+ * is linked under a temporary name for the instant before it is renamed over it; without
+ * unnamed files it is written under a temporary name in its folder and renamed. A temporary
+ * name of the library's own pattern (".unrar-PID-N.tmp") that a process no longer running
+ * left in a folder is removed when the library next writes to that folder.
  *
  * Safety: names are resolved inside the destination, with '\' and '/' both taken as
  * separators; a name that is absolute or climbs out with "..", or that is longer than 4096
  * bytes or deeper than 1024 levels once resolved, is refused (ERAR_ECREATE) before anything
  * is created; folders are entered without following symbolic links, so nothing is ever
- * written through one. A symbolic link is created only when its target resolves inside the
+ * written through one, and where the kernel has openat2 (Linux 5.6 on) everything below the
+ * destination is opened with RESOLVE_BENEATH, so that no resolution can leave the folder it
+ * starts from whatever a check missed. A symbolic link (a RAR 5 link to a folder included,
+ * though it has the folder flag) is created only when its target resolves inside the
  * destination, judged from the link's own folder and following the links already there (the
- * user's own as well as earlier entries'). A hard link is made only to a regular file, or to a
- * symbolic link whose target passes the same check from the new name's folder; a file copy
- * reads only a regular file. Permission bits are restored without set-user-ID, set-group-ID
- * and sticky bits; owners are not.
+ * user's own as well as earlier entries'). A hard link or a file copy takes as its source only
+ * a name that an earlier entry of this handle placed below the same DestPath, never a file the
+ * user had; a hard link is made only to a regular file, or to a symbolic link whose target
+ * passes the same check from the new name's folder; a file copy reads only a regular file,
+ * never through a link. Permission bits are taken from the archive (a Unix host's mode, the
+ * read-only attribute of others) under the process's umask, never with set-user-ID,
+ * set-group-ID or sticky bits; a folder that existed before keeps its own mode, and one the
+ * library made stays writable by its owner; owners are not restored.
  *
  * Names that meet: an entry whose stored name is the same as an earlier one's replaces the
  * earlier file (the later copy wins, as archivers do). An entry whose stored name differs but

@@ -1,15 +1,21 @@
 #include "extract/Destination.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
+#include "extract/OpenBeneath.h"
 #include "extract/ProcessId.h"
 #include "unrar.h"
 
@@ -26,7 +32,7 @@ std::string TemporaryName() {
 }
 
 // The process's umask, which has no call that reads it without changing it; 0777 when it
-// cannot be read, so that every mode is set again explicitly.
+// cannot be read, so that a mode set explicitly is never wider than creation would make it.
 unsigned ProcessUmask() {
   const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
   if (status < 0) return 0777;
@@ -65,19 +71,35 @@ int RenameIntoPlace(int folder, const std::string& temp, const std::string& name
 
 constexpr int kUnnamedFlags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
 
-// Whether this process may give an unnamed file a name through its descriptor alone
-// (linkat with AT_EMPTY_PATH): always with CAP_DAC_READ_SEARCH, for any user on newer
-// kernels. Asked once, with an empty unnamed file linked under a temporary name and removed
-// again. Without it files are written under a temporary name: the other way to name an
-// unnamed file, through /proc/self/fd, costs more than the rename it saves.
+// Whether the descriptor way of naming an unnamed file (linkat with AT_EMPTY_PATH) was
+// refused: it needs CAP_DAC_READ_SEARCH before Linux 6.10. The file's /proc/self/fd entry then
+// serves, which any user may link; it costs a path lookup more.
+std::atomic<bool> descriptorRefused{false};
+
+// Gives the unnamed file `file` the name `name` in `folder`; false with errno.
+bool NameUnnamedFile(int file, int folder, const std::string& name) {
+  if (!descriptorRefused) {
+    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+  }
+  const std::string entry = "/proc/self/fd/" + std::to_string(file);
+  if (::linkat(AT_FDCWD, entry.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return false;
+  }
+  descriptorRefused = true;
+  return true;
+}
+
+// Whether this process may create unnamed files and name them, one way or the other. Asked
+// once, with an empty unnamed file linked under a temporary name and removed again.
+// Without it files are written under a temporary name.
 bool CanNameUnnamedFiles(int folder) {
   static std::atomic<int> known{-1};
   if (known >= 0) return known == 1;
-  const int probe = ::openat(folder, ".", kUnnamedFlags, 0600);
+  const int probe = OpenBeneath(folder, ".", kUnnamedFlags, 0600);
   if (probe < 0) return false;  // this file system has none; another one may
-  const std::string temp = WithFreeTemporaryName([&](const std::string& name) {
-    return ::linkat(probe, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
-  });
+  const std::string temp = WithFreeTemporaryName(
+      [&](const std::string& name) { return NameUnnamedFile(probe, folder, name); });
   const int refused = errno;
   ::close(probe);
   if (!temp.empty()) {
@@ -87,6 +109,40 @@ bool CanNameUnnamedFiles(int folder) {
     known = 0;
   }
   return !temp.empty();
+}
+
+// Whether `name` is one of this library's temporary names (".unrar-PID-N.tmp") left by a
+// process that no longer runs. A live process of that id, whatever it is, keeps its names.
+bool LeftByADeadProcess(std::string_view name) {
+  constexpr std::string_view prefix = ".unrar-", suffix = ".tmp";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return false;
+  const auto isNumber = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid = name.substr(0, dash);
+  if (!isNumber(pid) || !isNumber(name.substr(dash + 1))) return false;
+  pid_t process = 0;
+  const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), process);
+  if (error != std::errc() || process <= 0 || process == ProcessId()) return false;
+  return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what a killed run of this library left in `folder` under its temporary names.
+void RemoveDeadProcessesLeftovers(int folder) {
+  const int listing = OpenBeneath(folder, ".", kFolderFlags);
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (LeftByADeadProcess(entry->d_name)) ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 }  // namespace
@@ -134,13 +190,16 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
   if (cached_ >= 0 && folders == cachedFolders_) return cached_;
   CloseCached();
   int current = root_;
+  bool made = false;
   for (const auto& step : folders) {
-    int next = ::openat(current, step.c_str(), kFolderFlags);
+    int next = OpenBeneath(current, step.c_str(), kFolderFlags);
+    made = false;
     if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(current, step.c_str(), 0777) != 0 && errno != EEXIST) {
-        next = -1;
-      } else {
-        next = ::openat(current, step.c_str(), kFolderFlags);
+      made = ::mkdirat(current, step.c_str(), 0777) == 0;
+      next = made || errno == EEXIST ? OpenBeneath(current, step.c_str(), kFolderFlags) : -1;
+      struct stat status {};
+      if (made && next >= 0 && ::fstat(next, &status) == 0) {
+        created_.emplace(status.st_dev, status.st_ino);
       }
     }
     const int saved = errno;
@@ -151,9 +210,20 @@ int Destination::OpenFolder(const std::vector<std::string>& folders, bool create
     }
     current = next;
   }
+  // A folder that was there before may hold what a killed run left: looked at once.
+  struct stat status {};
+  if (create && !made && ::fstat(current, &status) == 0 &&
+      swept_.emplace(status.st_dev, status.st_ino).second) {
+    RemoveDeadProcessesLeftovers(current);
+  }
   cached_ = current;
   cachedFolders_ = folders;
   return cached_;
+}
+
+bool Destination::CreatedByThisRun(int folder) const {
+  struct stat status {};
+  return ::fstat(folder, &status) == 0 && created_.contains({status.st_dev, status.st_ino});
 }
 
 PendingFile::~PendingFile() { Discard(); }
@@ -163,12 +233,12 @@ bool PendingFile::Create(int folder, unsigned mode, UnnamedFileReserve* reserve)
   reserve_ = reserve;
   if (CanNameUnnamedFiles(folder)) {
     fd_ = reserve != nullptr ? reserve->Take(folder, mode) : -1;
-    if (fd_ < 0) fd_ = ::openat(folder, ".", kUnnamedFlags, mode);
+    if (fd_ < 0) fd_ = OpenBeneath(folder, ".", kUnnamedFlags, mode);
     if (fd_ >= 0) return true;
   }
   tempName_ = WithFreeTemporaryName([&](const std::string& name) {
-    fd_ =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd_ = OpenBeneath(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode);
     return fd_ >= 0;
   });
   return fd_ >= 0;
@@ -191,9 +261,7 @@ bool PendingFile::Write(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-int PendingFile::Commit(const std::string& name, std::optional<unsigned> mode,
-                        std::optional<std::int64_t> mtimeNs) {
-  if (mode) ::fchmod(fd_, *mode);
+int PendingFile::Commit(const std::string& name, std::optional<std::int64_t> mtimeNs) {
   if (mtimeNs) {
     const timespec times[2] = {{0, UTIME_OMIT},
                                {static_cast<time_t>(*mtimeNs / 1'000'000'000),
@@ -221,12 +289,11 @@ int PendingFile::Commit(const std::string& name, std::optional<unsigned> mode,
 }
 
 int PendingFile::NameUnnamed(const std::string& name) {
-  if (::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (NameUnnamedFile(fd_, folder_, name)) return 0;
   if (errno != EEXIST) return ERAR_ECREATE;
-  // An existing file is replaced in one step, by a temporary name renamed over it.
-  const std::string temp = WithFreeTemporaryName([&](const std::string& candidate) {
-    return ::linkat(fd_, "", folder_, candidate.c_str(), AT_EMPTY_PATH) == 0;
-  });
+  // An existing file is replaced in one step, by a temporary name renamed over it at once.
+  const std::string temp = WithFreeTemporaryName(
+      [&](const std::string& candidate) { return NameUnnamedFile(fd_, folder_, candidate); });
   return temp.empty() ? ERAR_ECREATE : RenameIntoPlace(folder_, temp, name);
 }
 

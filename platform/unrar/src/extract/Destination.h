@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@ class Destination {
   // `create`; -1 with errno when a step is missing, is not a folder or is a link. The
   // descriptor stays owned by the Destination and is valid until the next call.
   int OpenFolder(const std::vector<std::string>& folders, bool create);
+  // Whether `folder` (a descriptor OpenFolder gave) is one this Destination created.
+  bool CreatedByThisRun(int folder) const;
   // The destination folder's descriptor, -1 before a successful Select.
   int root() const { return root_; }
   // Unnamed files made ready ahead in the folder OpenFolder returned last.
@@ -47,6 +50,8 @@ class Destination {
   int root_ = -1;
   std::optional<std::pair<dev_t, ino_t>> folderId_;  // of the current folder, for a relative root
   unsigned umask_ = 0777;
+  std::set<std::pair<dev_t, ino_t>> created_;  // the folders this Destination made
+  std::set<std::pair<dev_t, ino_t>> swept_;    // those it cleared of dead runs' leftovers
   std::vector<std::string> cachedFolders_;
   int cached_ = -1;
   UnnamedFileReserve unnamedFiles_;
@@ -66,13 +71,11 @@ class PendingFile {
   bool Create(int folder, unsigned mode, UnnamedFileReserve* reserve = nullptr);
   // Writes the whole block; false with errno (ENOSPC, EFBIG, EIO ...).
   bool Write(const std::uint8_t* data, std::size_t size);
-  // Sets the permission bits (when given: those the umask took at creation) and the
-  // modification time (when given) and gives the file its name: an unnamed file is linked
-  // as `name` when that is free, else (and a named one always) renamed over `name` from a
-  // temporary name. Returns 0, or the ERAR code of the step that failed (the file is then
-  // removed).
-  int Commit(const std::string& name, std::optional<unsigned> mode,
-             std::optional<std::int64_t> mtimeNs);
+  // Sets the modification time (when given) and gives the file its name: an unnamed file is
+  // linked as `name` when that is free, else (and a named one always) renamed over `name`
+  // from a temporary name. Returns 0, or the ERAR code of the step that failed (the file is
+  // then removed).
+  int Commit(const std::string& name, std::optional<std::int64_t> mtimeNs);
   void Discard();
 
  private:

@@ -12,6 +12,7 @@
 #include "decode/DecoderChoice.h"
 #include "extract/EntryPath.h"
 #include "extract/LinkCheck.h"
+#include "extract/OpenBeneath.h"
 
 namespace unrar {
 
@@ -25,18 +26,17 @@ class DiscardSink final : public UnpackedSink {
   bool Write(const std::uint8_t*, std::size_t) override { return true; }
 };
 
-// The permission bits a file is created with: a Unix host's own bits without set-ID and
-// sticky bits; for other hosts the read-only attribute, under the process's umask.
+// The permission bits a file or folder is created with, under the process's umask: a Unix
+// host's own bits without set-ID and sticky bits; for other hosts the read-only attribute.
 unsigned CreationMode(const Entry& entry) {
   if (entry.unixHost) return entry.attributes & 0777;
   return (entry.attributes & 0x01) ? 0444 : 0666;
 }
 
-// The bits to set once more at the end: a Unix host's bits are restored exactly, so those
-// the umask took at creation are set again (no call at all in the usual case).
-std::optional<unsigned> RestoredMode(const Entry& entry, unsigned umask) {
-  if (!entry.unixHost || (CreationMode(entry) & umask) == 0) return std::nullopt;
-  return CreationMode(entry);
+// Whether the folder `folder` still has a name: one removed while open has none.
+bool StillLinked(int folder) {
+  struct stat status {};
+  return ::fstat(folder, &status) == 0 && status.st_nlink > 0;
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ int Extractor::ExtractFile(int folder, const std::string& leaf) {
     file.Discard();
     return code;
   }
-  return file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
+  return file.Commit(leaf, entry.mtimeNs);
 }
 
 int Extractor::ExtractSymlink(int folder, const std::vector<std::string>& folders,
@@ -216,12 +216,17 @@ int Extractor::ExtractSymlink(int folder, const std::vector<std::string>& folder
   return PlaceSymlink(folder, leaf, target);
 }
 
-int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
+int Extractor::ExtractCopyOrHardLink(const std::string& destination,
+                                     const std::vector<std::string>& folders,
                                      const std::string& leaf) {
   const Entry& entry = volumes_.entry();
   const auto source = EntryPathComponents(entry.linkTarget);
   if (!source) return Refuse(ERAR_ECREATE);
   const std::vector<std::string> sourceFolders(source->begin(), source->end() - 1);
+  // The source is an earlier entry of this archive: a file the user had is never served.
+  if (!placedNames_.Placed(destination, sourceFolders, source->back())) {
+    return Refuse(ERAR_ECREATE);
+  }
   const int opened = destination_.OpenFolder(sourceFolders, false);
   const int sourceFolder = opened < 0 ? -1 : ::fcntl(opened, F_DUPFD_CLOEXEC, 0);
   if (sourceFolder < 0) return Refuse(ERAR_ECREATE);
@@ -236,8 +241,8 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
   } else if (folder >= 0) {
     // A file copy reproduces an earlier entry's data from the file extracted for it: a
     // regular file, never what a link points at, never a FIFO that would block the read.
-    const int in = ::openat(sourceFolder, source->back().c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int in = OpenBeneath(sourceFolder, source->back().c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     const bool regular = in >= 0 && ::fstat(in, &status) == 0 && S_ISREG(status.st_mode);
     PendingFile file;
@@ -251,7 +256,7 @@ int Extractor::ExtractCopyOrHardLink(const std::vector<std::string>& folders,
           code = ERAR_EWRITE;
       }
       if (code == 0) {
-        code = file.Commit(leaf, RestoredMode(entry, destination_.umask()), entry.mtimeNs);
+        code = file.Commit(leaf, entry.mtimeNs);
       }
     }
     if (in >= 0) ::close(in);
@@ -264,11 +269,12 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
                        const std::string& localName) {
   const Entry& entry = volumes_.entry();
   std::vector<std::string> components;
+  std::string destinationFolder;
   if (!destName.empty()) {
     // The caller chose the output name itself: it is taken as given.
     const std::size_t slash = destName.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : destName.substr(0, slash + 1);
-    if (!destination_.Select(folder)) return Refuse(ERAR_ECREATE);
+    destinationFolder = slash == std::string::npos ? "" : destName.substr(0, slash + 1);
+    if (!destination_.Select(destinationFolder)) return Refuse(ERAR_ECREATE);
     components.push_back(destName.substr(slash == std::string::npos ? 0 : slash + 1));
   } else {
     auto inside = EntryPathComponents(localName);
@@ -276,10 +282,16 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
     components = std::move(*inside);
   }
 
-  if (entry.isDirectory) {
+  // A symbolic link to a folder has the folder flag too (Windows archives): it is the link.
+  if (entry.isDirectory && entry.link != LinkKind::Symlink) {
+    // Writing a file into a folder that was removed fails by itself; a folder entry needs
+    // the look, or a removed destination would pass as installed.
     const int folder = destination_.OpenFolder(components, true);
-    if (folder < 0) return Refuse(ERAR_ECREATE);
-    if (entry.unixHost) ::fchmod(folder, CreationMode(entry) | 0700);
+    if (folder < 0 || !StillLinked(folder)) return Refuse(ERAR_ECREATE);
+    // A folder the user had keeps its mode; one of this run's stays writable for its files.
+    if (entry.unixHost && destination_.CreatedByThisRun(folder)) {
+      ::fchmod(folder, (CreationMode(entry) & ~destination_.umask()) | 0700);
+    }
     return volumes_.SkipData();
   }
 
@@ -288,20 +300,21 @@ int Extractor::Extract(const std::string& destPath, const std::string& destName,
   // stored name again replaces it, as archivers do.
   const std::string leaf = components.back();
   components.pop_back();
-  if (!destName.empty()) return ExtractNonFolder(components, leaf);
+  if (!destName.empty()) return ExtractNonFolder(destinationFolder, components, leaf);
   if (placedNames_.TakenByAnother(destPath, components, leaf, entry.storedName)) {
     return Refuse(ERAR_ECREATE);
   }
-  const int code = ExtractNonFolder(components, leaf);
+  const int code = ExtractNonFolder(destPath, components, leaf);
   if (code == 0) placedNames_.Record(destPath, components, leaf, entry.storedName);
   return code;
 }
 
-int Extractor::ExtractNonFolder(const std::vector<std::string>& folders, const std::string& leaf) {
+int Extractor::ExtractNonFolder(const std::string& destination,
+                                const std::vector<std::string>& folders, const std::string& leaf) {
   const Entry& entry = volumes_.entry();
   if (entry.unsupportedLink) return Refuse(ERAR_ECREATE);
   if (entry.link == LinkKind::HardLink || entry.link == LinkKind::FileCopy) {
-    return ExtractCopyOrHardLink(folders, leaf);
+    return ExtractCopyOrHardLink(destination, folders, leaf);
   }
   const int folder = destination_.OpenFolder(folders, true);
   if (folder < 0) return Refuse(ERAR_ECREATE);

@@ -45,8 +45,11 @@ class Extractor {
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
   int ExtractSymlink(int folder, const std::vector<std::string>& folders, const std::string& leaf);
-  int ExtractNonFolder(const std::vector<std::string>& folders, const std::string& leaf);
-  int ExtractCopyOrHardLink(const std::vector<std::string>& folders, const std::string& leaf);
+  // `destination` is the DestPath that the entry's placed names are kept under.
+  int ExtractNonFolder(const std::string& destination, const std::vector<std::string>& folders,
+                       const std::string& leaf);
+  int ExtractCopyOrHardLink(const std::string& destination, const std::vector<std::string>& folders,
+                            const std::string& leaf);
 
   VolumeSet& volumes_;
   LibarchiveDecoder libarchive_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "extract/EntryPath.h"
+#include "extract/OpenBeneath.h"
 
 namespace unrar {
 
@@ -51,7 +52,7 @@ int OpenRealFolder(int root, const std::vector<std::string>& steps) {
   for (const auto& step : steps) {
     if (current < 0) return -1;
     const int next =
-        ::openat(current, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        OpenBeneath(current, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     ::close(current);
     current = next;
   }

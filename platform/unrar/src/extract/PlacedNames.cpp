@@ -13,12 +13,17 @@ std::size_t HashOf(const std::string& storedName) {
 
 }  // namespace
 
+std::string PlacedNames::KeyOf(const std::string& destination,
+                               const std::vector<std::string>& folders) {
+  std::string key = destination + '\0';
+  for (const auto& folder : folders) (key += '/') += folder;
+  return key;
+}
+
 PlacedNames::Folder& PlacedNames::FolderOf(const std::string& destination,
                                            const std::vector<std::string>& folders) {
   if (last_ == nullptr || folders != lastFolders_ || destination != lastDestination_) {
-    std::string key = destination + '\0';
-    for (const auto& folder : folders) (key += '/') += folder;
-    last_ = &folders_[std::move(key)];
+    last_ = &folders_[KeyOf(destination, folders)];
     lastDestination_ = destination;
     lastFolders_ = folders;
   }
@@ -31,6 +36,12 @@ bool PlacedNames::TakenByAnother(const std::string& destination,
   const Folder& folder = FolderOf(destination, folders);
   const auto earlier = folder.find(leaf);
   return earlier != folder.end() && earlier->second != HashOf(storedName);
+}
+
+bool PlacedNames::Placed(const std::string& destination, const std::vector<std::string>& folders,
+                         const std::string& leaf) const {
+  const auto folder = folders_.find(KeyOf(destination, folders));
+  return folder != folders_.end() && folder->second.contains(leaf);
 }
 
 void PlacedNames::Record(const std::string& destination, const std::vector<std::string>& folders,

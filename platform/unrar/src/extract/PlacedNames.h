@@ -1,6 +1,7 @@
 // The output names an archive's entries were placed under, each with the stored name that
 // placed it, so that different stored names coming out as one name (an 8-bit name beside the
-// same name in UTF-8) are told apart. Kept folder by folder: the files of a folder follow one
+// same name in UTF-8) are told apart, and so that a hard link or file copy takes only a file
+// this run placed, never one the user had. Kept folder by folder: the files of a folder follow one
 // another, so the folder is found once for them and their short names stay close together.
 #pragma once
 
@@ -18,11 +19,15 @@ class PlacedNames {
   // may replace one another, as the same stored name given twice may anyway.
   bool TakenByAnother(const std::string& destination, const std::vector<std::string>& folders,
                       const std::string& leaf, const std::string& storedName);
+  // Whether this run placed an entry as `leaf` in `folders` below `destination`.
+  bool Placed(const std::string& destination, const std::vector<std::string>& folders,
+              const std::string& leaf) const;
   void Record(const std::string& destination, const std::vector<std::string>& folders,
               const std::string& leaf, const std::string& storedName);
 
  private:
   using Folder = std::unordered_map<std::string, std::size_t>;  // leaf → stored name's hash
+  static std::string KeyOf(const std::string& destination, const std::vector<std::string>& folders);
   Folder& FolderOf(const std::string& destination, const std::vector<std::string>& folders);
 
   std::unordered_map<std::string, Folder> folders_;  // by destination, NUL, folder path

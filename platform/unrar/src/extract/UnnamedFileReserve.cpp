@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "extract/OpenBeneath.h"
 #include "extract/ProcessId.h"
 
 namespace unrar {
@@ -182,7 +183,7 @@ void UnnamedFileReserve::Fill(State& state) {
     const std::uint64_t target = state.target;
     const bool first = state.ready.empty() && !state.closesQuietly;
     lock.unlock();
-    const int file = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const int file = OpenBeneath(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     const bool quiet = first && file >= 0 && ClosesQuietly(file);
     lock.lock();
     if (target != state.target || state.stopping) {
