@@ -136,14 +136,23 @@ void TForm::SetVisible(bool visible) {
     return;
   }
   FitFrame();
+  // A window without a sizing border keeps its size; one without any border also stays where
+  // the program puts it.
+  const bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+  if (!sizeable) Widget()->setFixedSize(Widget()->size());
+  if (borderStyle_ == bsNone) OfferOnlyClosing(*Widget());
   TWinControl::SetVisible(true);
   // A window system that frames the window as it shows it, and gave no size for the frame
   // before (offscreen): the outer size becomes the designed one now.
   QSize frame = Widget()->frameGeometry().size() - Widget()->size();
-  if (!frame.isNull() && designedWidth_ > 0)
-    Widget()->resize(designedWidth_ - frame.width(), designedHeight_ - frame.height());
+  if (!frame.isNull() && designedWidth_ > 0) {
+    const QSize client(designedWidth_ - frame.width(), designedHeight_ - frame.height());
+    if (!sizeable) Widget()->setFixedSize(client);
+    Widget()->resize(client);
+  }
   designedWidth_ = -1;
-  Widget()->raise();
+  // Offscreen windows have no stacking order (and its plugin warns of every raise).
+  if (QGuiApplication::platformName() != "offscreen") Widget()->raise();
   Widget()->activateWindow();
 }
 
@@ -319,6 +328,7 @@ void TApplication::ShowException(const std::exception& error) {
                   QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
+  PrepareBox(box, BoxOwner());
   PlaceBox(box);
   box.exec();
 }

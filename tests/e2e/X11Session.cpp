@@ -143,6 +143,19 @@ bool X11Session::Answer(unsigned long box, const std::string& key) {
   return false;
 }
 
+std::string X11Session::Property(unsigned long window, const std::string& name) {
+  std::string text = Output("xprop -id " + std::to_string(window) + " " + name);
+  return text.find("not found") == std::string::npos ? text : std::string();
+}
+
+void X11Session::AltDrag(int fromX, int fromY, int toX, int toY, int button) {
+  const std::string pressed = std::to_string(button);
+  Run("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+      " keydown alt mousedown " + pressed + " mousemove " + std::to_string((fromX + toX) / 2) +
+      " " + std::to_string((fromY + toY) / 2) + " sleep 0.1 mousemove " + std::to_string(toX) +
+      " " + std::to_string(toY) + " sleep 0.1 mouseup " + pressed + " keyup alt");
+}
+
 void X11Session::Click(int x, int y) {
   Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
 }

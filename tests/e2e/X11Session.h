@@ -56,6 +56,12 @@ class X11Session {
   // Presses the key on a box until it goes (a key that comes before the box takes input is
   // lost); false if it is still there after a few seconds.
   static bool Answer(unsigned long box, const std::string& key);
+  // What xprop shows of the window's property (for instance "_NET_WM_ALLOWED_ACTIONS"), empty
+  // where it is not set.
+  static std::string Property(unsigned long window, const std::string& name);
+  // Drags from one screen point to another with Alt held, by which a window manager moves
+  // a window (button 1) or resizes it (button 3).
+  static void AltDrag(int fromX, int fromY, int toX, int toY, int button);
   // Moves the pointer to the screen point and clicks the left button there.
   static void Click(int x, int y);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
