@@ -266,6 +266,9 @@ void TApplication::Initialize(int& argc, char** argv) {
     BeginFontConfigWarmUp();
     SkipSessionBusAutolaunch();
     UseWholeScaleFactors();
+    // Input that KeepResponding held back must come at the next ProcessMessages. Qt's GLib
+    // event loop takes it only once more input arrives; Qt's own loop takes it at once.
+    qputenv("QT_NO_GLIB", "1");
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
@@ -309,6 +312,17 @@ void TApplication::ProcessMessages() {
   if (now - lastPump < kPumpInterval) return;
   lastPump = now;
   QCoreApplication::processEvents();
+}
+
+// A desktop takes a window that answers no ping for a few seconds for hung; a twentieth of
+// a second keeps the answers and repaints prompt at a negligible cost to the step.
+void TApplication::KeepResponding() {
+  constexpr std::chrono::milliseconds kInterval{50};
+  static std::chrono::steady_clock::time_point lastAnswer;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastAnswer < kInterval) return;
+  lastAnswer = now;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) {

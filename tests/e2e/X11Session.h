@@ -62,6 +62,13 @@ class X11Session {
   // Drags from one screen point to another with Alt held, by which a window manager moves
   // a window (button 1) or resizes it (button 3).
   static void AltDrag(int fromX, int fromY, int toX, int toY, int button);
+  // Pings the window as a window manager does (_NET_WM_PING) and waits up to `timeout` for
+  // its answer; returns the time it took, or nothing.
+  static std::optional<std::chrono::milliseconds> Ping(unsigned long window,
+                                                       std::chrono::milliseconds timeout);
+  // Lays a white window over the screen rectangle for `duration`, then takes it away, as a
+  // window dragged over another does.
+  static void Cover(const WindowGeometry& area, std::chrono::milliseconds duration);
   // Moves the pointer to the screen point and clicks the left button there.
   static void Click(int x, int y);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
