@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "FontConfigWarmUp.h"
 #include "FormReader.h"
+#include "RuntimeDirectoryNotice.h"
 #include "ScaleFactor.h"
 #include "SessionBus.h"
 #include "SysUtils.h"
@@ -265,6 +266,7 @@ void TApplication::Initialize(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) {
     BeginFontConfigWarmUp();
     SkipSessionBusAutolaunch();
+    HideRuntimeDirectoryNotice();
     UseWholeScaleFactors();
     // Input that KeepResponding held back must come at the next ProcessMessages. Qt's GLib
     // event loop takes it only once more input arrives; Qt's own loop takes it at once.
