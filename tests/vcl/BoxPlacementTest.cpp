@@ -2,6 +2,7 @@
 // the screen by their outer frame (offscreen, whose windows have a frame of their own).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "vcl/Dialogs.h"
+#include "vcl/PasswordBox.h"
 
 namespace vcl {
 namespace {
@@ -19,6 +21,10 @@ struct ShownBox {
   QString title;
   QRect frame;
   QSize size;
+  Qt::WindowFlags flags;
+  QWidget* owner = nullptr;
+  int buttons = 0;
+  int buttonsWithIcons = 0;
 };
 
 // Records the next modal box once it is shown, then presses Esc on it.
@@ -28,7 +34,12 @@ void RecordNextBox(ShownBox& shown) {
   QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
     QWidget* box = QApplication::activeModalWidget();
     if (box == nullptr || !box->isVisible()) return;
-    shown = {box->windowTitle(), box->frameGeometry(), box->size()};
+    shown = {box->windowTitle(), box->frameGeometry(), box->size(), box->windowFlags(),
+             box->parentWidget()};
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+      ++shown.buttons;
+      if (!button->icon().isNull()) ++shown.buttonsWithIcons;
+    }
     timer->stop();
     timer->deleteLater();
     QTest::keyClick(box, Qt::Key_Escape);
@@ -74,6 +85,42 @@ TEST(BoxPlacement, AnyDialogOfTheFrameworkFollowsTheSameRule) {
   EXPECT_GE(shown.size.width(), MinimumBoxWidth("Password"));
   EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "a box keeps its size";
   ExpectCentredByFrame(shown.frame);
+}
+
+// Every box of the framework: a dialog of the active window, offering only to be closed, with
+// text buttons alone (styles give OK and Cancel icons of their own).
+TEST(BoxPlacement, BoxesAreDialogsOfTheActiveWindowWithOnlyCloseAndButtonsWithoutIcons) {
+  QWidget owner;
+  owner.show();
+  QApplication::setActiveWindow(&owner);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  const struct {
+    const char* name;
+    std::function<void()> show;
+    int buttons;
+    QWidget* owner;
+  } cases[] = {
+      {"warning", [] { MessageDlg("Not a file", mtWarning, mbOK, 0); }, 1, &owner},
+      {"confirmation", [] { MessageDlg("Go on?", mtConfirmation, mbYes | mbNo, 0); }, 2, &owner},
+      {"password without a form",
+       [] {
+         std::string password;
+         PasswordBox("Install", "Protected.", "Password:", password, nullptr);
+       },
+       2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownBox shown;
+    RecordNextBox(shown);
+    c.show();
+    EXPECT_EQ(shown.flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(shown.flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(shown.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(shown.owner, c.owner);
+    EXPECT_EQ(shown.buttons, c.buttons);
+    EXPECT_EQ(shown.buttonsWithIcons, 0);
+  }
 }
 
 }  // namespace
