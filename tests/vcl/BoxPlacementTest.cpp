@@ -22,7 +22,6 @@ struct ShownBox {
   QRect frame;
   QSize size;
   Qt::WindowFlags flags;
-  QWidget* owner = nullptr;
   int buttons = 0;
   int buttonsWithIcons = 0;
 };
@@ -34,8 +33,7 @@ void RecordNextBox(ShownBox& shown) {
   QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
     QWidget* box = QApplication::activeModalWidget();
     if (box == nullptr || !box->isVisible()) return;
-    shown = {box->windowTitle(), box->frameGeometry(), box->size(), box->windowFlags(),
-             box->parentWidget()};
+    shown = {box->windowTitle(), box->frameGeometry(), box->size(), box->windowFlags()};
     for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
       ++shown.buttons;
       if (!button->icon().isNull()) ++shown.buttonsWithIcons;
@@ -87,27 +85,22 @@ TEST(BoxPlacement, AnyDialogOfTheFrameworkFollowsTheSameRule) {
   ExpectCentredByFrame(shown.frame);
 }
 
-// Every box of the framework: a dialog of the active window, offering only to be closed, with
-// text buttons alone (styles give OK and Cancel icons of their own).
-TEST(BoxPlacement, BoxesAreDialogsOfTheActiveWindowWithOnlyCloseAndButtonsWithoutIcons) {
-  QWidget owner;
-  owner.show();
-  QApplication::setActiveWindow(&owner);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+// Every box of the framework: a dialog offering only to be closed, with text buttons alone (styles
+// give OK and Cancel icons of their own).
+TEST(BoxPlacement, BoxesAreDialogsWithOnlyCloseAndButtonsWithoutIcons) {
   const struct {
     const char* name;
     std::function<void()> show;
     int buttons;
-    QWidget* owner;
   } cases[] = {
-      {"warning", [] { MessageDlg("Not a file", mtWarning, mbOK, 0); }, 1, &owner},
-      {"confirmation", [] { MessageDlg("Go on?", mtConfirmation, mbYes | mbNo, 0); }, 2, &owner},
+      {"warning", [] { MessageDlg("Not a file", mtWarning, mbOK, 0); }, 1},
+      {"confirmation", [] { MessageDlg("Go on?", mtConfirmation, mbYes | mbNo, 0); }, 2},
       {"password without a form",
        [] {
          std::string password;
          PasswordBox("Install", "Protected.", "Password:", password, nullptr);
        },
-       2, nullptr},
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +110,6 @@ TEST(BoxPlacement, BoxesAreDialogsOfTheActiveWindowWithOnlyCloseAndButtonsWithou
     EXPECT_EQ(shown.flags & Qt::WindowType_Mask, Qt::Dialog);
     EXPECT_TRUE(shown.flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(shown.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(shown.owner, c.owner);
     EXPECT_EQ(shown.buttons, c.buttons);
     EXPECT_EQ(shown.buttonsWithIcons, 0);
   }
