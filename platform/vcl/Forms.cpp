@@ -131,6 +131,12 @@ void TForm::Show() { SetVisible(true); }
 void TForm::Hide() { SetVisible(false); }
 
 void TForm::SetVisible(bool visible) {
+  // A window manager may minimise a window that offers no minimising; showing it again is
+  // then the one way back where no task bar lists it.
+  if (visible && Widget()->isMinimized()) {
+    Widget()->setWindowState(Widget()->windowState() & ~Qt::WindowMinimized);
+    return;
+  }
   if (visible == Visible() && visible == Widget()->isVisible()) return;
   if (!visible) {
     TWinControl::SetVisible(false);

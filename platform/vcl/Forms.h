@@ -48,7 +48,7 @@ class TForm : public TWinControl {
   void SetIcon(const QIcon& icon);
 
   // Shows the window modeless; a window that is visible already is left as it is (neither
-  // raised nor activated).
+  // raised nor activated), except that a minimised one is restored.
   void Show();
   void Hide();
   void SetVisible(bool visible) override;

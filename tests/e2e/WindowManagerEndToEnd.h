@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,6 +57,15 @@ class WindowManagerEndToEnd : public EndToEndTest {
     EXPECT_NEAR(outer.left, (kScreenWidth - outer.width) / 2, 1);
     EXPECT_NEAR(outer.top, (kScreenHeight - outer.height) / 2, 1);
     return box;
+  }
+
+  // Waits up to ten seconds for the condition; false if it never held.
+  static bool WaitUntil(const std::function<bool()>& condition) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !condition();) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
   }
 
   // The Motif functions a window offers (_MOTIF_WM_HINTS), nothing where it names none.

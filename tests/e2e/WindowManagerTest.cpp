@@ -29,6 +29,21 @@ TEST_F(WindowManagerEndToEnd, TheInformationWindowsFrameHasTheDesignedSizeAndPla
   const std::string actions = AllowedActions(*information);
   for (const char* action : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "CLOSE"})
     EXPECT_TRUE(Allows(actions, action)) << action << " in " << actions;
+  // Minimised all the same, it comes back with the Info link.
+  X11Session::Minimize(*information);
+  EXPECT_TRUE(WaitUntil([&] {
+    return !X11Session::Mapped(*information) &&
+           X11Session::Property(*information, "WM_STATE").find("Iconic") != std::string::npos;
+  }));
+  std::this_thread::sleep_for(200ms);  // as a user's next click comes
+  ClickIn(*window, 30, 184);
+  EXPECT_TRUE(WaitUntil([&] { return X11Session::Mapped(*information); }))
+      << "the Info link did not bring it back";
+  frame = X11Session::WaitForFrame(*information, 10s);
+  ASSERT_TRUE(frame);
+  // openbox animates the window's way back.
+  WaitUntil([&] { return X11Session::OuterGeometry(*information, *frame) == designed; });
+  EXPECT_EQ(X11Session::OuterGeometry(*information, *frame), designed);
   X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/release-information-openbox.png");
 
   // Closed from its title bar and shown again: the same frame at the same place.
@@ -102,7 +117,7 @@ TEST_F(WindowManagerEndToEnd, WarningBoxesShowTheirTitleAndAreCentredByTheirFram
       char owner[32];
       std::snprintf(owner, sizeof owner, "window id # 0x%lx", *window);
       EXPECT_NE(X11Session::Property(*box, "WM_TRANSIENT_FOR").find(owner), std::string::npos)
-          << X11Session::Property(*box, "WM_TRANSIENT_FOR");
+          << X11Session::Property(*box, "WM_TRANSIENT_FOR") << " for " << owner;
     }
     const std::optional<unsigned> functions = MotifFunctions(*box);
     ASSERT_TRUE(functions);

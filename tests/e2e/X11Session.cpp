@@ -217,6 +217,10 @@ void X11Session::Click(int x, int y) {
   Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
 }
 
+void X11Session::Minimize(unsigned long window) {
+  Run("xdotool windowminimize --sync " + std::to_string(window));
+}
+
 void X11Session::Close(unsigned long window) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return;

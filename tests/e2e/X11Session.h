@@ -71,6 +71,9 @@ class X11Session {
   static void Cover(const WindowGeometry& area, std::chrono::milliseconds duration);
   // Moves the pointer to the screen point and clicks the left button there.
   static void Click(int x, int y);
+  // Asks the window manager to minimise the window (WM_CHANGE_STATE), as its title bar's
+  // button does.
+  static void Minimize(unsigned long window);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
   static void Close(unsigned long window);
   // Sets the X resources that programs read at start (the root window's RESOURCE_MANAGER,
