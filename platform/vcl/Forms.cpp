@@ -275,7 +275,7 @@ void TApplication::Initialize(int& argc, char** argv) {
     HideRuntimeDirectoryNotice();
     UseWholeScaleFactors();
     // Input that KeepResponding held back must come at the next ProcessMessages. Qt's GLib
-    // event loop takes it only once more input arrives; Qt's own loop takes it at once.
+    // event loop leaves it waiting until further events arrive; Qt's own loop takes it then.
     qputenv("QT_NO_GLIB", "1");
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   }
@@ -307,6 +307,21 @@ void TApplication::Terminate() {
   QCoreApplication::quit();
 }
 
+namespace {
+
+// Handles the events that `flags` let through, unless the last time was less than
+// `interval` ago.
+void ProcessEventsAtMostEvery(std::chrono::microseconds interval,
+                              std::chrono::steady_clock::time_point& last,
+                              QEventLoop::ProcessEventsFlags flags) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < interval) return;
+  last = now;
+  QCoreApplication::processEvents(flags);
+}
+
+}  // namespace
+
 // Asking the window system for input is a system call (2 to 4 us through Qt's event
 // dispatcher); a caller that pumps between many short steps, as an installation does twice
 // per file, would spend a tenth of its time asking. So it asks at most once a millisecond:
@@ -314,23 +329,16 @@ void TApplication::Terminate() {
 // longer is followed by a full pump as before. (At 250 us a 10,000-file installation still
 // spent a fifth of its window's share here.)
 void TApplication::ProcessMessages() {
-  constexpr std::chrono::microseconds kPumpInterval{1000};
   static std::chrono::steady_clock::time_point lastPump;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPump < kPumpInterval) return;
-  lastPump = now;
-  QCoreApplication::processEvents();
+  ProcessEventsAtMostEvery(std::chrono::microseconds(1000), lastPump, QEventLoop::AllEvents);
 }
 
 // A desktop takes a window that answers no ping for a few seconds for hung; a twentieth of
 // a second keeps the answers and repaints prompt at a negligible cost to the step.
 void TApplication::KeepResponding() {
-  constexpr std::chrono::milliseconds kInterval{50};
   static std::chrono::steady_clock::time_point lastAnswer;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastAnswer < kInterval) return;
-  lastAnswer = now;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  ProcessEventsAtMostEvery(std::chrono::milliseconds(50), lastAnswer,
+                           QEventLoop::ExcludeUserInputEvents);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
