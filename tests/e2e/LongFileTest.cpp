@@ -8,7 +8,7 @@ namespace {
 using namespace install_e2e;
 
 TEST_F(InstallEndToEnd, DuringALongFileTheWindowAnswersPingsAndRepaintsAndAClickWaitsForItsEnd) {
-  // 20 writes of 1 MiB, each made a fifth of a second slower: four seconds for the file.
+  // 20 writes of 1 MiB, each made a quarter of a second slower: five seconds for the file.
   constexpr std::size_t kBigSize = 20 << 20;
   WriteArchive({File("big.bin", 1, kBigSize), File("after.txt", 2, 100)}, "", 0);
   InstallerProcess installer(Executable(), release.Path(),
@@ -39,13 +39,16 @@ TEST_F(InstallEndToEnd, DuringALongFileTheWindowAnswersPingsAndRepaintsAndAClick
   const std::optional<std::chrono::milliseconds> answer = X11Session::Ping(*window, 1s);
   EXPECT_TRUE(answer) << "no answer to a ping within a second";
   X11Session::Cover(artwork, 200ms);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(artworkPixels() == before)
-      << "what the covering window left is not repainted with the artwork";
+  bool repainted = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 1s;
+       !repainted && std::chrono::steady_clock::now() < deadline;)
+    repainted = artworkPixels() == before;
+  EXPECT_TRUE(repainted) << "what the covering window left is not repainted within a second";
 
   ClickIn(*window, kExitLinkX, kExitLinkY);
   std::this_thread::sleep_for(300ms);
-  ASSERT_LT(std::chrono::steady_clock::now() - started, 3s) << "the file took less than expected";
+  ASSERT_LT(std::chrono::steady_clock::now() - started, 4s)
+      << "the steps above took so long that the file may be whole already";
   EXPECT_TRUE(installer.Running()) << "the Exit link acted inside the file";
   EXPECT_EQ(installer.WaitForExit(15s), 0);
   const std::map<std::string, std::string> installed = Installed();

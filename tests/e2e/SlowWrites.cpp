@@ -1,5 +1,5 @@
 // A test hook preloaded into the installer (LD_PRELOAD): every write of 64 KiB or more to a
-// regular file takes a fifth of a second longer, as on a slow disk, so that extracting one
+// regular file takes a quarter of a second longer, as on a slow disk, so that extracting one
 // file of a few MiB takes seconds. The program itself is unchanged.
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -13,6 +13,6 @@ extern "C" ssize_t write(int file, const void* data, size_t size) {
   static const auto next = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
   struct stat status {};
   if (size >= 64 * 1024 && fstat(file, &status) == 0 && S_ISREG(status.st_mode))
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
   return next(file, data, size);
 }
