@@ -126,6 +126,16 @@ TEST_F(WindowManagerEndToEnd, WarningBoxesShowTheirTitleAndAreCentredByTheirFram
     EXPECT_TRUE(Allows(actions, "CLOSE")) << actions;
     for (const char* action : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"})
       EXPECT_FALSE(Allows(actions, action)) << action << " in " << actions;
+    if (window) {
+      // openbox minimises any window it frames when asked; the box then takes its owner with
+      // it instead of leaving it on the screen taking no input, and both come back together.
+      X11Session::Minimize(*box);
+      EXPECT_TRUE(WaitUntil([&] { return !X11Session::Mapped(*window); }))
+          << "the installer window stays on the screen without its box";
+      X11Session::Activate(*box);
+      EXPECT_TRUE(
+          WaitUntil([&] { return X11Session::Mapped(*box) && X11Session::Mapped(*window); }));
+    }
     X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/warning-openbox.png");
     EXPECT_TRUE(X11Session::Answer(*box, "Return"));
     EXPECT_EQ(installer.WaitForExit(10s), 0);

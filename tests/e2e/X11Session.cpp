@@ -221,6 +221,10 @@ void X11Session::Minimize(unsigned long window) {
   Run("xdotool windowminimize --sync " + std::to_string(window));
 }
 
+void X11Session::Activate(unsigned long window) {
+  Run("xdotool windowactivate " + std::to_string(window));
+}
+
 void X11Session::Close(unsigned long window) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return;

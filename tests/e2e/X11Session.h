@@ -74,6 +74,9 @@ class X11Session {
   // Asks the window manager to minimise the window (WM_CHANGE_STATE), as its title bar's
   // button does.
   static void Minimize(unsigned long window);
+  // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW), as a task bar's
+  // button does; a minimised window comes back.
+  static void Activate(unsigned long window);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
   static void Close(unsigned long window);
   // Sets the X resources that programs read at start (the root window's RESOURCE_MANAGER,
