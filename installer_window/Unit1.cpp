@@ -78,6 +78,7 @@ void TForm1::Publish(vcl::TPublishedSection& published) {
   published.Method("RAR1Extracting", this, &TForm1::RAR1Extracting);
   published.Method("RAR1Extract", this, &TForm1::RAR1Extract);
   published.Method("RAR1ReqPassword", this, &TForm1::RAR1ReqPassword);
+  published.Method("RAR1ProcessData", this, &TForm1::RAR1ProcessData);
 }
 
 vcl::TLabel* TForm1::TextRow(int index) const {

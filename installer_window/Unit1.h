@@ -71,6 +71,7 @@ class TForm1 : public vcl::TForm {
   void RAR1Extracting(vcl::TObject* Sender, RARHeaderData eFile);
   void RAR1Extract(vcl::TObject* Sender, RARHeaderData eFile, bool Result);
   void RAR1ReqPassword(vcl::TObject* Sender, RARHeaderData eFile, std::string& Password);
+  int RAR1ProcessData(vcl::TObject* Sender, unsigned char* Addr, int BlockSize, int Position);
 
  protected:
   void Publish(vcl::TPublishedSection& published) override;

@@ -63,6 +63,14 @@ void TForm1::RAR1Extracting(vcl::TObject*, RARHeaderData eFile) { ShowFileInProg
 // A file that failed shows like any other: its failure comes through OnError.
 void TForm1::RAR1Extract(vcl::TObject*, RARHeaderData eFile, bool) { ShowFileInProgress(eFile); }
 
+// Inside one file the window takes no input (a click waits for the file's end) but still
+// answers the window manager and repaints what was uncovered, so a long file does not look
+// like a hung program.
+int TForm1::RAR1ProcessData(vcl::TObject*, unsigned char*, int, int) {
+  vcl::Application->KeepResponding();
+  return 1;
+}
+
 void TForm1::RAR1Error(vcl::TObject*, int Error) { FatalError(TRAR::GetErrorText(Error)); }
 
 // The run starts each file's request from the last answer, so a release asks once. Cancel

@@ -230,6 +230,7 @@ object Form1: TForm1
     OnExtracting = RAR1Extracting
     OnExtract = RAR1Extract
     OnReqPassword = RAR1ReqPassword
+    OnProcessData = RAR1ProcessData
   end
   object Panel1: TPanel
     Left = 172

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
   bench::CaseResult result;
   result.name = "first_paint";
-  result.peer = "bare_qt";
+  result.peer = "bare Qt window";
   bench::SetPairedTimes(result, times[0], times[1]);
   result.target = 1.5;
   std::printf("installer %.1f ms, bare Qt window %.1f ms: ratio %.2f (target at most 1.5; %s)\n",

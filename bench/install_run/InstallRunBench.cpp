@@ -143,7 +143,7 @@ bool RunCase(const bench::Options& options, const std::string& name, const fs::p
 
   bench::CaseResult result;
   result.name = name;
-  result.peer = "trar_alone";
+  result.peer = "TRAR alone";
   bench::SetPairedTimes(result, times[0], times[1]);
   result.target = 1.10;
   std::printf(

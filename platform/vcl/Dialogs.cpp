@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "Forms.h"
 #include "SystemText.h"
 #include "WindowFrame.h"
 
@@ -46,11 +47,27 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
     box.setEscapeButton(QMessageBox::Cancel);
   else if (buttons & mbOK)
     box.setEscapeButton(QMessageBox::Ok);
+  PrepareBox(box, BoxOwner());
   PlaceBox(box);
   box.exec();
   for (const auto& entry : kButtons)
     if (box.clickedButton() == box.button(entry.button)) return entry.result;
   return mrCancel;
+}
+
+void PrepareBox(QDialog& box, QWidget* owner) {
+  // A box that could be minimised would leave its modal owner taking no input, with nothing
+  // on the screen to bring it back.
+  box.setParent(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // Styles give the standard buttons (OK, Cancel) icons of their own.
+  for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) button->setIcon(QIcon());
+}
+
+QWidget* BoxOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  return main != nullptr && main->Widget()->isVisible() ? main->Widget() : nullptr;
 }
 
 int MinimumBoxWidth(const QString& title) {

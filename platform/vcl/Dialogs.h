@@ -4,6 +4,7 @@
 #include <QString>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace vcl {
@@ -19,6 +20,14 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // cancel button, so Enter and Esc press it. Returns the pressed button's result.
 int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
                int helpContext);
+
+// Makes `box` a box of the framework before it is shown: a dialog of `owner` (transient for
+// it; a box with no owner is one of the application), whose window offers only closing (no
+// minimise, no maximise), with text buttons that carry no icon, as the classic boxes have.
+void PrepareBox(QDialog& box, QWidget* owner);
+// The window a box belongs to: the active window, else the main form while it is shown;
+// none before any window of the program shows.
+QWidget* BoxOwner();
 
 // Sizes and places a modal box of the framework (a QMessageBox or another dialog) as the
 // classic message box is, before it is shown: at least as wide as its title needs in a usual

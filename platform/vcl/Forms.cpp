@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "FontConfigWarmUp.h"
 #include "FormReader.h"
+#include "RuntimeDirectoryNotice.h"
 #include "ScaleFactor.h"
 #include "SessionBus.h"
 #include "SysUtils.h"
@@ -130,20 +131,35 @@ void TForm::Show() { SetVisible(true); }
 void TForm::Hide() { SetVisible(false); }
 
 void TForm::SetVisible(bool visible) {
+  // A window manager may minimise a window that offers no minimising; showing it again is
+  // then the one way back where no task bar lists it.
+  if (visible && Widget()->isMinimized()) {
+    Widget()->setWindowState(Widget()->windowState() & ~Qt::WindowMinimized);
+    return;
+  }
   if (visible == Visible() && visible == Widget()->isVisible()) return;
   if (!visible) {
     TWinControl::SetVisible(false);
     return;
   }
   FitFrame();
+  // A window without a sizing border keeps its size; one without any border also stays where
+  // the program puts it.
+  const bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+  if (!sizeable) Widget()->setFixedSize(Widget()->size());
+  if (borderStyle_ == bsNone) OfferOnlyClosing(*Widget());
   TWinControl::SetVisible(true);
   // A window system that frames the window as it shows it, and gave no size for the frame
   // before (offscreen): the outer size becomes the designed one now.
   QSize frame = Widget()->frameGeometry().size() - Widget()->size();
-  if (!frame.isNull() && designedWidth_ > 0)
-    Widget()->resize(designedWidth_ - frame.width(), designedHeight_ - frame.height());
+  if (!frame.isNull() && designedWidth_ > 0) {
+    const QSize client(designedWidth_ - frame.width(), designedHeight_ - frame.height());
+    if (!sizeable) Widget()->setFixedSize(client);
+    Widget()->resize(client);
+  }
   designedWidth_ = -1;
-  Widget()->raise();
+  // Offscreen windows have no stacking order (and its plugin warns of every raise).
+  if (QGuiApplication::platformName() != "offscreen") Widget()->raise();
   Widget()->activateWindow();
 }
 
@@ -256,7 +272,11 @@ void TApplication::Initialize(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) {
     BeginFontConfigWarmUp();
     SkipSessionBusAutolaunch();
+    HideRuntimeDirectoryNotice();
     UseWholeScaleFactors();
+    // Input that KeepResponding held back must come at the next ProcessMessages. Qt's GLib
+    // event loop leaves it waiting until further events arrive; Qt's own loop takes it then.
+    qputenv("QT_NO_GLIB", "1");
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
@@ -287,6 +307,21 @@ void TApplication::Terminate() {
   QCoreApplication::quit();
 }
 
+namespace {
+
+// Handles the events that `flags` let through, unless the last time was less than
+// `interval` ago.
+void ProcessEventsAtMostEvery(std::chrono::microseconds interval,
+                              std::chrono::steady_clock::time_point& last,
+                              QEventLoop::ProcessEventsFlags flags) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < interval) return;
+  last = now;
+  QCoreApplication::processEvents(flags);
+}
+
+}  // namespace
+
 // Asking the window system for input is a system call (2 to 4 us through Qt's event
 // dispatcher); a caller that pumps between many short steps, as an installation does twice
 // per file, would spend a tenth of its time asking. So it asks at most once a millisecond:
@@ -294,12 +329,16 @@ void TApplication::Terminate() {
 // longer is followed by a full pump as before. (At 250 us a 10,000-file installation still
 // spent a fifth of its window's share here.)
 void TApplication::ProcessMessages() {
-  constexpr std::chrono::microseconds kPumpInterval{1000};
   static std::chrono::steady_clock::time_point lastPump;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPump < kPumpInterval) return;
-  lastPump = now;
-  QCoreApplication::processEvents();
+  ProcessEventsAtMostEvery(std::chrono::microseconds(1000), lastPump, QEventLoop::AllEvents);
+}
+
+// A desktop takes a window that answers no ping for a few seconds for hung; a twentieth of
+// a second keeps the answers and repaints prompt at a negligible cost to the step.
+void TApplication::KeepResponding() {
+  static std::chrono::steady_clock::time_point lastAnswer;
+  ProcessEventsAtMostEvery(std::chrono::milliseconds(50), lastAnswer,
+                           QEventLoop::ExcludeUserInputEvents);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
@@ -319,6 +358,7 @@ void TApplication::ShowException(const std::exception& error) {
                   QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
+  PrepareBox(box, BoxOwner());
   PlaceBox(box);
   box.exec();
 }

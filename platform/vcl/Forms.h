@@ -48,7 +48,7 @@ class TForm : public TWinControl {
   void SetIcon(const QIcon& icon);
 
   // Shows the window modeless; a window that is visible already is left as it is (neither
-  // raised nor activated).
+  // raised nor activated), except that a minimised one is restored.
   void Show();
   void Hide();
   void SetVisible(bool visible) override;
@@ -118,6 +118,11 @@ class TApplication : public TComponent {
   // Handles every message waiting in the queue, then returns. Called again within 1 ms,
   // it returns at once: what arrived meanwhile waits for the next call (Forms.cpp tells why).
   void ProcessMessages();
+  // For a long step that takes no input (one file of an installation): answers the window
+  // manager (its pings) and repaints what was uncovered, handling no input; clicks and keys
+  // wait, in their order, for the next ProcessMessages. Called again within 50 ms, it
+  // returns at once.
+  void KeepResponding();
 
   TForm* MainForm() const { return mainForm_; }
   const std::string& Title() const { return title_; }

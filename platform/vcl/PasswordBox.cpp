@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,8 +16,7 @@ namespace vcl {
 bool PasswordBox(const std::string& caption, const std::string& message, const std::string& prompt,
                  std::string& password, const TForm* over) {
   password.clear();
-  QDialog box(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint);
+  QDialog box;
   box.setWindowTitle(FromSystemText(caption));
   box.setWindowModality(Qt::ApplicationModal);
 
@@ -31,8 +29,6 @@ bool PasswordBox(const std::string& caption, const std::string& message, const s
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   // Enter presses OK wherever the focus is; Escape is the dialog's own reject.
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  // Plain text buttons, as the framework's own dialogs have them.
-  for (QAbstractButton* button : buttons->buttons()) button->setIcon(QIcon());
   QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
 
@@ -45,7 +41,9 @@ bool PasswordBox(const std::string& caption, const std::string& message, const s
   edit->setMinimumWidth(160);
   edit->setFocus();
 
-  PlaceBox(box, over != nullptr ? over->Widget() : nullptr);
+  QWidget* owner = over != nullptr ? over->Widget() : nullptr;
+  PrepareBox(box, owner);
+  PlaceBox(box, owner);
   const bool accepted = box.exec() == QDialog::Accepted;
   if (accepted) password = ToSystemText(edit->text());
   edit->clear();

@@ -89,6 +89,21 @@ QMargins FrameMargins(QWidget& window) {
   return RequestedFrameExtents(window);
 }
 
+void OfferOnlyClosing(QWidget& window) {
+  if (QGuiApplication::platformName() != "xcb") return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return;
+  // flags, functions, decorations, input mode, status: the functions and the decorations are
+  // given; close is the one function, and there is no decoration.
+  constexpr std::uint32_t kFunctionsAndDecorations = 1 | 2, kClose = 0x20;
+  const std::uint32_t hints[5] = {kFunctionsAndDecorations, kClose, 0, 0, 0};
+  const xcb_atom_t property = Atom(connection, "_MOTIF_WM_HINTS");
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      property, property, 32, 5, hints);
+  xcb_flush(connection);
+}
+
 void MoveFrameTo(QWidget& window, const QPoint& corner) {
   // setGeometry places the client area, whether or not Qt knows the frame yet.
   const QMargins frame = FrameMargins(window);

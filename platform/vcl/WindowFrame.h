@@ -17,6 +17,11 @@ namespace vcl {
 // manager, and where the window manager gives no answer within a fifth of a second.
 QMargins FrameMargins(QWidget& window);
 
+// Tells the window manager that the frameless top-level `window` may be closed but neither
+// moved, resized, minimised nor maximised (its Motif hints; Qt's own offer every function to a
+// window without a frame). Creates the native window; does nothing off X11.
+void OfferOnlyClosing(QWidget& window);
+
 // Moves `window` so that its outer frame's top-left corner is at `corner` (screen pixels).
 void MoveFrameTo(QWidget& window, const QPoint& corner);
 

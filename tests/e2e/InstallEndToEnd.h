@@ -45,11 +45,12 @@ class InstallEndToEnd : public EndToEndTest {
 
   // Writes disk1.rar, disk1.r00, disk1.r01 ... beside the executable; with a password, the
   // files' data is encrypted.
-  void WriteArchive(const std::vector<mkrar::Item>& items, const std::string& password = "") {
+  void WriteArchive(const std::vector<mkrar::Item>& items, const std::string& password = "",
+                    std::uint64_t volumeSize = 6000) {
     mkrar::Options options;
     options.password = password;
     options.naming = mkrar::Naming::Old;
-    options.volumeSize = 6000;
+    options.volumeSize = volumeSize;
     volumes_ = mkrar::WriteArchive((programFolder_ / "disk1.rar").string(), items, options);
   }
 

@@ -7,11 +7,17 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 class InstallerProcess {
  public:
+  // `environment` adds or replaces variables ("NAME=value"; "NAME" alone removes one);
+  // `standardError`, where given, receives what the program writes there.
   InstallerProcess(const std::filesystem::path& executable,
-                   const std::filesystem::path& currentDirectory);
+                   const std::filesystem::path& currentDirectory,
+                   const std::vector<std::string>& environment = {},
+                   const std::filesystem::path& standardError = {});
   ~InstallerProcess();
   InstallerProcess(const InstallerProcess&) = delete;
   InstallerProcess& operator=(const InstallerProcess&) = delete;

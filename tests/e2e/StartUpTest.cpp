@@ -24,6 +24,22 @@ TEST_F(StartUpEndToEnd, TheInstallerWindowShowsCentredAndTheExitLinkEndsWithZero
   EXPECT_TRUE(X11Session::VisibleWindows("Install").empty());
 }
 
+TEST_F(StartUpEndToEnd, AStartAndAnExitWriteNothingOnStandardError) {
+  PutSampleRelease();
+  ReleaseFolder output;
+  // As for root outside a login session; the sound output is one that always opens.
+  InstallerProcess installer(InstallerExecutable(), release.Path(),
+                             {"XDG_RUNTIME_DIR", "SDL_AUDIODRIVER=dummy"}, output / "stderr.txt");
+  std::optional<unsigned long> window = X11Session::WaitForWindow("Install", 10s);
+  ASSERT_TRUE(window);
+  ClickIn(*window, 30, 184);  // the Info link shows the second window
+  ASSERT_TRUE(X11Session::WaitForWindow("Release Information.", 10s));
+  ClickIn(*window, 90, 278);  // Exit
+  EXPECT_EQ(installer.WaitForExit(10s), 0);
+  std::ifstream file(output / "stderr.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "");
+}
+
 TEST_F(StartUpEndToEnd, ClosingTheInstallerWindowFromTheWindowSystemEndsWithZero) {
   PutSampleRelease();
   InstallerProcess installer(InstallerExecutable(), release.Path());

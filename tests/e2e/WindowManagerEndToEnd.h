@@ -3,9 +3,12 @@
 // the bare one. Skips where there is no such server.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "EndToEndTest.h"
 
@@ -54,6 +57,44 @@ class WindowManagerEndToEnd : public EndToEndTest {
     EXPECT_NEAR(outer.left, (kScreenWidth - outer.width) / 2, 1);
     EXPECT_NEAR(outer.top, (kScreenHeight - outer.height) / 2, 1);
     return box;
+  }
+
+  // Waits up to ten seconds for the condition; false if it never held.
+  static bool WaitUntil(const std::function<bool()>& condition) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !condition();) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  // The Motif functions a window offers (_MOTIF_WM_HINTS), nothing where it names none.
+  static constexpr unsigned kMotifResize = 0x2, kMotifMove = 0x4, kMotifMinimize = 0x8,
+                            kMotifMaximize = 0x10, kMotifClose = 0x20;
+  static std::optional<unsigned> MotifFunctions(unsigned long window) {
+    unsigned flags = 0, functions = 0;
+    if (std::sscanf(X11Session::Property(window, "_MOTIF_WM_HINTS").c_str(),
+                    "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = %x, %x", &flags, &functions) != 2 ||
+        (flags & 1) == 0)
+      return std::nullopt;
+    return functions;
+  }
+
+  // The actions that openbox allows the window (_NET_WM_ALLOWED_ACTIONS), once it has set
+  // them: "CLOSE MOVE RESIZE ...".
+  static std::string AllowedActions(unsigned long window) {
+    std::string actions;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         actions.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms))
+      actions = X11Session::Property(window, "_NET_WM_ALLOWED_ACTIONS");
+    for (std::size_t at; (at = actions.find("_NET_WM_ACTION_")) != std::string::npos;)
+      actions.erase(at, std::string("_NET_WM_ACTION_").size());
+    while (!actions.empty() && actions.back() == '\n') actions.pop_back();
+    return actions;
+  }
+  static bool Allows(const std::string& actions, const std::string& action) {
+    return (" " + actions + ",").find(" " + action + ",") != std::string::npos;
   }
 
  private:

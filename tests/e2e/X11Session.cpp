@@ -143,8 +143,86 @@ bool X11Session::Answer(unsigned long box, const std::string& key) {
   return false;
 }
 
+std::string X11Session::Property(unsigned long window, const std::string& name) {
+  std::string text = Output("xprop -id " + std::to_string(window) + " " + name);
+  return text.find("not found") == std::string::npos ? text : std::string();
+}
+
+void X11Session::AltDrag(int fromX, int fromY, int toX, int toY, int button) {
+  const std::string pressed = std::to_string(button);
+  Run("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+      " keydown alt mousedown " + pressed + " mousemove " + std::to_string((fromX + toX) / 2) +
+      " " + std::to_string((fromY + toY) / 2) + " sleep 0.1 mousemove " + std::to_string(toX) +
+      " " + std::to_string(toY) + " sleep 0.1 mouseup " + pressed + " keyup alt");
+}
+
+std::optional<std::chrono::milliseconds> X11Session::Ping(unsigned long window,
+                                                          std::chrono::milliseconds timeout) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  // The answer goes to the root window, for the window manager (which redirects its
+  // children's changes) and for those who listen to the root window's own changes.
+  XSelectInput(display, root, StructureNotifyMask);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  constexpr long kTimestamp = 0x1234567;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = kTimestamp;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  const auto sent = std::chrono::steady_clock::now();
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  std::optional<std::chrono::milliseconds> answered;
+  while (!answered && std::chrono::steady_clock::now() - sent < timeout) {
+    while (!answered && XPending(display) > 0) {
+      XEvent reply;
+      XNextEvent(display, &reply);
+      if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+          static_cast<Atom>(reply.xclient.data.l[0]) == ping &&
+          reply.xclient.data.l[1] == kTimestamp &&
+          static_cast<unsigned long>(reply.xclient.data.l[2]) == window)
+        answered = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - sent);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  XCloseDisplay(display);
+  return answered;
+}
+
+void X11Session::Cover(const WindowGeometry& area, std::chrono::milliseconds duration) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+  const Window cover = XCreateWindow(
+      display, DefaultRootWindow(display), area.left, area.top, static_cast<unsigned>(area.width),
+      static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  std::this_thread::sleep_for(duration);
+  XDestroyWindow(display, cover);
+  XCloseDisplay(display);
+}
+
 void X11Session::Click(int x, int y) {
   Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
+}
+
+void X11Session::Minimize(unsigned long window) {
+  Run("xdotool windowminimize --sync " + std::to_string(window));
+}
+
+void X11Session::Activate(unsigned long window) {
+  Run("xdotool windowactivate " + std::to_string(window));
 }
 
 void X11Session::Close(unsigned long window) {

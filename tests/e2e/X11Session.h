@@ -56,8 +56,27 @@ class X11Session {
   // Presses the key on a box until it goes (a key that comes before the box takes input is
   // lost); false if it is still there after a few seconds.
   static bool Answer(unsigned long box, const std::string& key);
+  // What xprop shows of the window's property (for instance "_NET_WM_ALLOWED_ACTIONS"), empty
+  // where it is not set.
+  static std::string Property(unsigned long window, const std::string& name);
+  // Drags from one screen point to another with Alt held, by which a window manager moves
+  // a window (button 1) or resizes it (button 3).
+  static void AltDrag(int fromX, int fromY, int toX, int toY, int button);
+  // Pings the window as a window manager does (_NET_WM_PING) and waits up to `timeout` for
+  // its answer; returns the time it took, or nothing.
+  static std::optional<std::chrono::milliseconds> Ping(unsigned long window,
+                                                       std::chrono::milliseconds timeout);
+  // Lays a white window over the screen rectangle for `duration`, then takes it away, as a
+  // window dragged over another does.
+  static void Cover(const WindowGeometry& area, std::chrono::milliseconds duration);
   // Moves the pointer to the screen point and clicks the left button there.
   static void Click(int x, int y);
+  // Asks the window manager to minimise the window (WM_CHANGE_STATE), as its title bar's
+  // button does.
+  static void Minimize(unsigned long window);
+  // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW), as a task bar's
+  // button does; a minimised window comes back.
+  static void Activate(unsigned long window);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close box does.
   static void Close(unsigned long window);
   // Sets the X resources that programs read at start (the root window's RESOURCE_MANAGER,

@@ -321,7 +321,7 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
         std::fprintf(stderr, "the run went on\n");
       },
       testing::ExitedWithCode(0),
-      "\nmusic stopped\ninstalled ([1-9]|[1-9][0-9]|1[0-9][0-9]) files, whole: 1\n$");
+      "(^|\n)music stopped\ninstalled ([1-9]|[1-9][0-9]|1[0-9][0-9]) files, whole: 1\n$");
 }
 
 }  // namespace

@@ -2,15 +2,21 @@
 // the screen by their outer frame (offscreen, whose windows have a frame of their own).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "vcl/Dialogs.h"
+#include "vcl/PasswordBox.h"
 
 namespace vcl {
 namespace {
@@ -19,6 +25,10 @@ struct ShownBox {
   QString title;
   QRect frame;
   QSize size;
+  Qt::WindowFlags flags;
+  QWidget* owner = nullptr;
+  int buttons = 0;
+  int buttonsWithIcons = 0;
 };
 
 // Records the next modal box once it is shown, then presses Esc on it.
@@ -28,7 +38,12 @@ void RecordNextBox(ShownBox& shown) {
   QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
     QWidget* box = QApplication::activeModalWidget();
     if (box == nullptr || !box->isVisible()) return;
-    shown = {box->windowTitle(), box->frameGeometry(), box->size()};
+    shown = {box->windowTitle(), box->frameGeometry(), box->size(), box->windowFlags(),
+             box->parentWidget()};
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+      ++shown.buttons;
+      if (!button->icon().isNull()) ++shown.buttonsWithIcons;
+    }
     timer->stop();
     timer->deleteLater();
     QTest::keyClick(box, Qt::Key_Escape);
@@ -74,6 +89,63 @@ TEST(BoxPlacement, AnyDialogOfTheFrameworkFollowsTheSameRule) {
   EXPECT_GE(shown.size.width(), MinimumBoxWidth("Password"));
   EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "a box keeps its size";
   ExpectCentredByFrame(shown.frame);
+}
+
+// A style that gives the standard buttons icons, as desktop styles do (offscreen's does not).
+class ButtonIconStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// Every box of the framework: a dialog of the active window (or of the form it is asked over)
+// offering only to be closed, with text buttons alone (styles give OK and Cancel icons of their
+// own).
+TEST(BoxPlacement, BoxesAreDialogsWithOnlyCloseAndButtonsWithoutIcons) {
+  const QString previousStyle = QApplication::style()->name();
+  QApplication::setStyle(new ButtonIconStyle);
+  {
+    QDialogButtonBox sample(QDialogButtonBox::Ok);
+    ASSERT_FALSE(sample.button(QDialogButtonBox::Ok)->icon().isNull()) << "the style gives icons";
+  }
+  QWidget owner;
+  owner.show();
+  const struct {
+    const char* name;
+    std::function<void()> show;
+    int buttons;
+    QWidget* owner;
+  } cases[] = {
+      {"warning", [] { MessageDlg("Not a file", mtWarning, mbOK, 0); }, 1, &owner},
+      {"confirmation", [] { MessageDlg("Go on?", mtConfirmation, mbYes | mbNo, 0); }, 2, &owner},
+      {"password without a form",
+       [] {
+         std::string password;
+         PasswordBox("Install", "Protected.", "Password:", password, nullptr);
+       },
+       2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Offscreen activates no window when a box closes: the owner is shown and activated anew.
+    owner.hide();
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ShownBox shown;
+    RecordNextBox(shown);
+    c.show();
+    EXPECT_EQ(shown.owner, c.owner);
+    EXPECT_EQ(shown.flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(shown.flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(shown.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(shown.buttons, c.buttons);
+    EXPECT_EQ(shown.buttonsWithIcons, 0);
+  }
+  QApplication::setStyle(previousStyle);
 }
 
 }  // namespace
