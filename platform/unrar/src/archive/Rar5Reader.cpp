@@ -371,14 +371,24 @@ ReadStatus Rar5Reader::ReadBlock(VolumeFile& file, Block& block) {
   RawHeader header;
   ReadStatus status;
   if (headerCipher_) {
-    const crypto::Rar5Keys* keys = keyring_.Rar5(headerCipher_->salt, headerCipher_->kdfCount);
-    if (keys == nullptr) return ReadStatus::NoPassword;
-    const auto& check = headerCipher_->checkValue;
-    if (check && crypto::CheckValueIntact(*check) &&
-        !std::equal(keys->check.begin(), keys->check.end(), check->begin())) {
-      return ReadStatus::WrongPassword;
+    const auto keys =
+        keyring_.Rar5(headerCipher_->salt, headerCipher_->kdfCount, headerCipher_->checkValue);
+    switch (keys.status) {
+      case KeyStatus::Ok:
+        break;
+      case KeyStatus::NoPassword:
+        return ReadStatus::NoPassword;
+      case KeyStatus::WrongPassword:
+        return ReadStatus::WrongPassword;
+      case KeyStatus::TooManySalts:
+        return ReadStatus::KeyLimit;
+      case KeyStatus::Damaged:
+        return ReadStatus::Damaged;
     }
-    status = ReadEncryptedRawHeader(file, keys->key, header);
+    status = ReadEncryptedRawHeader(file, keys.key->key, header);
+    // Under a password that a check value or an earlier header proved, it is damage.
+    if (status == ReadStatus::WrongPassword && keyring_.Confirmed()) return ReadStatus::Damaged;
+    if (status == ReadStatus::Ok) keyring_.Confirm();
   } else {
     status = ReadRawHeader(file, header);
   }
