@@ -71,7 +71,8 @@ ReadStatus ReadEncryptedHeaderBytes(VolumeFile& file, Keyring& keyring, bool old
   raw.resize(padded + 15);
   m = file.Read(sealed.data(), sealed.size());
   if (m < 0) return ReadStatus::ReadError;
-  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::Damaged;
+  // A size from a wrong key runs past the volume as often as not.
+  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::WrongPassword;
   cipher.Update(sealed.data(), sealed.size(), raw.data() + 16);
   raw.resize(headSize);
   return ReadStatus::Ok;

@@ -92,7 +92,8 @@ ReadStatus ReadEncryptedRawHeader(VolumeFile& file, const std::array<std::uint8_
   bytes.resize(padded + 15);
   m = file.Read(sealed.data(), sealed.size());
   if (m < 0) return ReadStatus::ReadError;
-  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::Damaged;
+  // A size from a wrong key runs past the volume as often as not.
+  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::WrongPassword;
   cipher.Update(sealed.data(), sealed.size(), bytes.data() + 16);
   bytes.resize(total);
   return CrcMatches(bytes) ? ReadStatus::Ok : ReadStatus::WrongPassword;
