@@ -96,10 +96,10 @@ std::string Slurp(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Flips a bit in the checksum of every password check value of the clear headers (the four
-// bytes behind its eight) and writes each such header's CRC32 again, so that only the check
-// value is damaged. Returns how many were damaged.
-int DamageCheckValues(const fs::path& path) {
+// Flips a bit in byte `which` of every password check value of the clear headers (0 to 7 the
+// value, 8 to 11 its checksum: either way its checksum no longer fits) and writes each such
+// header's CRC32 again, so that only the check value is damaged. Returns how many were.
+int DamageCheckValues(const fs::path& path, std::size_t which) {
   std::string text = Slurp(path);
   std::vector<std::uint8_t> bytes(text.begin(), text.end());
   int damaged = 0;
@@ -116,7 +116,7 @@ int DamageCheckValues(const fs::path& path) {
     for (std::size_t i = body; i + 12 <= end; ++i) {
       if (!unrar::crypto::CheckValueIntact(std::span<const std::uint8_t, 12>(&bytes[i], 12)))
         continue;
-      bytes[i + 11] ^= 0x01;
+      bytes[i + which] ^= 0x01;
       const std::uint32_t crc = unrar::Crc32(&bytes[at + 4], end - at - 4);
       for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(crc >> (8 * k));
       ++damaged;
@@ -133,7 +133,7 @@ int DamageCheckValues(const fs::path& path) {
 TEST(DamagedCheckValue, FilesAreJudgedByTheirDataChecksum) {
   TempDir dir;
   const fs::path archive = WriteRar5(dir, 3, false);
-  ASSERT_EQ(DamageCheckValues(archive), 3);
+  ASSERT_EQ(DamageCheckValues(archive, 11), 3);
   const CryptoRun right = ExtractWith(archive, dir / "right", kPassword);
   ASSERT_EQ(right.files.size(), 3u);
   for (const FileOutcome& file : right.files) EXPECT_EQ(file.code, 0) << file.name;
@@ -148,7 +148,7 @@ TEST(DamagedCheckValue, FilesAreJudgedByTheirDataChecksum) {
 TEST(DamagedCheckValue, EncryptedHeadersAreJudgedByTheirChecksums) {
   TempDir dir;
   const fs::path archive = WriteRar5(dir, 3, false, true);
-  ASSERT_EQ(DamageCheckValues(archive), 1);
+  ASSERT_EQ(DamageCheckValues(archive, 0), 1);  // the value: taken for a wrong password, if read
   const CryptoRun right = ExtractWith(archive, dir / "right", kPassword);
   EXPECT_EQ(right.endCode, ERAR_END_ARCHIVE);
   ASSERT_EQ(right.files.size(), 3u);
