@@ -185,8 +185,7 @@ int TRAR::ExtractFile(RARHANDLE archive, const RARHeaderData& header, char* dest
   return code;
 }
 
-bool TRAR::RequestPassword(RARHANDLE archive, const RARHeaderData& header,
-                           std::string& password) {
+bool TRAR::RequestPassword(RARHANDLE archive, const RARHeaderData& header, std::string& password) {
   Fire(OnReqPassword, this, header, password);
   // An empty answer hands the library nothing.
   if (password.empty()) return false;

@@ -126,7 +126,8 @@ int DamageCheckValues(const fs::path& path, std::size_t which) {
     at = end + dataSize;
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return damaged;
 }
 

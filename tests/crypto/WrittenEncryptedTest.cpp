@@ -159,8 +159,8 @@ TEST_P(WrittenEncryptedTest, DamagedArchiveGivesCodesAndOnlyRightFiles) {
     std::ofstream(volumes[which], std::ios::binary | std::ios::trunc) << originals[which];
     for (const FileOutcome& file : run.files) {
       // A damaged salt or check value can look like a wrong password, nothing else.
-      const bool known = (file.code >= 0 && file.code <= ERAR_SMALL_BUF) ||
-                         file.code == ERAR_BAD_PASSWORD;
+      const bool known =
+          (file.code >= 0 && file.code <= ERAR_SMALL_BUF) || file.code == ERAR_BAD_PASSWORD;
       EXPECT_TRUE(known) << file.name << ": " << file.code;
     }
     // Whatever came out under a final name is whole and right.

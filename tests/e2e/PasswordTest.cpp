@@ -111,7 +111,8 @@ TEST_P(EncryptedReleaseEndToEnd, TheRightPasswordInstallsEveryFileAndIsAskedOnce
   WindowGeometry boxPlace = X11Session::Geometry(*box), windowPlace = X11Session::Geometry(window);
   EXPECT_NEAR(boxPlace.left + boxPlace.width / 2, windowPlace.left + windowPlace.width / 2, 2);
   EXPECT_NEAR(boxPlace.top + boxPlace.height / 2, windowPlace.top + windowPlace.height / 2, 2);
-  if (!GetParam().encryptHeaders) X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/password-box.png");
+  if (!GetParam().encryptHeaders)
+    X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/password-box.png");
   X11Session::Type(*box, kPassword);
   ASSERT_TRUE(X11Session::Answer(*box, "Return"));
   ExpectEverythingInstalledWithNoFurtherBox(window);

@@ -325,7 +325,7 @@ TEST_F(ProgressPage, APasswordThatIsNeverRightEndsTheRunWithItsTextAndNothingIns
         },
         testing::ExitedWithCode(0),
         std::string(*answer != '\0' ? "password box\npassword box\npassword box\n"
-                                     : "password box\n") +
+                                    : "password box\n") +
             "box Warning: " + text + "; page: Panel1 0, Panel2 1, status ''\n" +
             "music stopped\ninstalled: \n$")
         << text;

@@ -79,11 +79,11 @@ TEST_F(PasswordTest, EncryptedHeadersAskBeforeTheFirstNameAndReadTheSameHeaderAg
           .files = {{.name = "a", .flags = RHDF_ENCRYPTED}}});
   AnswerWith({"secret", "secret"});
   EXPECT_TRUE(rar_->Extract());
-  EXPECT_THAT(Log(), ElementsAre("open disk1.rar", "read fails 22",
-                                 "OnReqPassword  from '' in disk1.rar", "password secret", "read a",
-                                 "OnExtracting a", "OnReqPassword a from 'secret'",
-                                 "password secret", "extract a to /target", "OnExtract a ok",
-                                 "read end 10", "close"));
+  EXPECT_THAT(
+      Log(), ElementsAre("open disk1.rar", "read fails 22", "OnReqPassword  from '' in disk1.rar",
+                         "password secret", "read a", "OnExtracting a",
+                         "OnReqPassword a from 'secret'", "password secret", "extract a to /target",
+                         "OnExtract a ok", "read end 10", "close"));
 }
 
 TEST_F(PasswordTest, AWrongAnswerIsAskedAgainFromItselfForTheSameFile) {
@@ -117,12 +117,12 @@ TEST_F(PasswordTest, AThirdWrongAnswerEndsTheRunWithTheLibrarysCode) {
           .files = {{.name = "a"}}});
   AnswerWith({"one", "two", "three"});
   EXPECT_TRUE(rar_->Extract());
-  EXPECT_THAT(Log(), ElementsAre("open disk1.rar", "read fails 22",
-                                 "OnReqPassword  from '' in disk1.rar", "password one",
-                                 "read fails 24", "OnReqPassword  from 'one' wrong 1 in disk1.rar",
-                                 "password two", "read fails 24",
-                                 "OnReqPassword  from 'two' wrong 2 in disk1.rar", "password three",
-                                 "read fails 24", "OnError 24", "close"));
+  EXPECT_THAT(
+      Log(),
+      ElementsAre("open disk1.rar", "read fails 22", "OnReqPassword  from '' in disk1.rar",
+                  "password one", "read fails 24", "OnReqPassword  from 'one' wrong 1 in disk1.rar",
+                  "password two", "read fails 24", "OnReqPassword  from 'two' wrong 2 in disk1.rar",
+                  "password three", "read fails 24", "OnError 24", "close"));
 }
 
 TEST_F(PasswordTest, AnEmptyAnswerGivesUpWithTheLibrarysCode) {

@@ -179,7 +179,6 @@ TEST_F(WrittenArchiveTest, ArchiveWithoutFilesFiresNoEventAndSucceeds) {
   EXPECT_TRUE(fs::is_empty(target()));
 }
 
-
 // Encrypted releases in three volumes on the real library: the headers' password before the
 // first name, a wrong answer asked again, and three wrong answers or Cancel ending the run
 // with nothing written. The handler answers as the installer does: from its list when asked
@@ -209,10 +208,9 @@ class EncryptedReleaseTest : public WrittenArchiveTest,
     next_ = 0;
     rar_->OnReqPassword = [this](vcl::TObject*, RARHeaderData file, std::string& password) {
       const std::string name = FileNameOf(file);
-      requests_.push_back((name.empty() ? "headers of " + fs::path(file.ArcName).filename().string()
-                                        : name) +
-                          " from '" + password + "' wrong " +
-                          std::to_string(rar_->WrongPasswords()));
+      requests_.push_back(
+          (name.empty() ? "headers of " + fs::path(file.ArcName).filename().string() : name) +
+          " from '" + password + "' wrong " + std::to_string(rar_->WrongPasswords()));
       if (!password.empty() && rar_->WrongPasswords() == 0) return;
       password = next_ < answers_.size() ? answers_[next_++] : "";
     };
@@ -265,7 +263,8 @@ TEST_P(EncryptedReleaseTest, ThreeWrongAnswersOrCancelEndWithNothingWritten) {
         First() + " from 'two' wrong 2"},
        ERAR_BAD_PASSWORD},
       {{}, {First() + " from '' wrong 0"}, ERAR_MISSING_PASSWORD},  // Cancel
-      {{"one"}, {First() + " from '' wrong 0", First() + " from 'one' wrong 1"},
+      {{"one"},
+       {First() + " from '' wrong 0", First() + " from 'one' wrong 1"},
        ERAR_BAD_PASSWORD},  // Cancel at the second request
   };
   for (const Ending& ending : endings) {
@@ -281,10 +280,11 @@ TEST_P(EncryptedReleaseTest, ThreeWrongAnswersOrCancelEndWithNothingWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, EncryptedReleaseTest,
-                         ::testing::Values(EncryptedLayout{"Rar4Headers", mkrar::Format::Rar4, true},
-                                           EncryptedLayout{"Rar5Headers", mkrar::Format::Rar5, true},
-                                           EncryptedLayout{"Rar5Files", mkrar::Format::Rar5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EncryptedReleaseTest,
+    ::testing::Values(EncryptedLayout{"Rar4Headers", mkrar::Format::Rar4, true},
+                      EncryptedLayout{"Rar5Headers", mkrar::Format::Rar5, true},
+                      EncryptedLayout{"Rar5Files", mkrar::Format::Rar5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <deque>
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <type_traits>
