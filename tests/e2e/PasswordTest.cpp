@@ -53,8 +53,9 @@ class PasswordEndToEnd : public InstallEndToEnd {
     return X11Session::Answer(*box, key);
   }
 
-  // Waits until every file is installed and the status reads, watching for further boxes.
-  void ExpectEverythingInstalledWithNoFurtherBox(unsigned long window) {
+  // Waits until every file is installed and the status reads, watching for further boxes;
+  // then the Exit link ends the program.
+  void ExpectEverythingInstalledThenExit(InstallerProcess& installer, unsigned long window) {
     std::size_t boxesSeenLater = 0;
     int yellow = 0;
     for (auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -68,6 +69,8 @@ class PasswordEndToEnd : public InstallEndToEnd {
     EXPECT_GT(yellow, 20) << "Installation complete";
     EXPECT_EQ(boxesSeenLater, 0u) << "no box after the right answer";
     EXPECT_TRUE(X11Session::VisibleWindows("Warning").empty());
+    ClickIn(window, kExitLinkX, kExitLinkY);
+    EXPECT_EQ(installer.WaitForExit(10s), 0);
   }
 
   // The warning box ends the program with nothing installed.
@@ -96,65 +99,66 @@ struct Layout {
 class EncryptedReleaseEndToEnd : public PasswordEndToEnd,
                                  public testing::WithParamInterface<Layout> {
  protected:
-  void WriteEncryptedRelease() {
-    PasswordEndToEnd::WriteEncryptedRelease(GetParam().format, GetParam().encryptHeaders);
+  // Writes the release, starts the program and presses Install: the window, or 0.
+  unsigned long Start() {
+    WriteEncryptedRelease(GetParam().format, GetParam().encryptHeaders);
+    installer_.emplace(Executable(), release.Path());
+    return StartAndPressInstall(*installer_);
   }
+  // Answers the box with the right password, after a screenshot of it named `screenshot`
+  // (none when empty), and expects the whole release installed.
+  void AnswerRightlyThenExpectEverythingInstalled(unsigned long window, unsigned long box,
+                                                  const std::string& screenshot) {
+    if (!screenshot.empty())
+      X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/" + screenshot);
+    X11Session::Type(box, kPassword);
+    ASSERT_TRUE(X11Session::Answer(box, "Return"));
+    ExpectEverythingInstalledThenExit(*installer_, window);
+  }
+
+  // The program goes before its folders do.
+  void TearDown() override {
+    installer_.reset();
+    PasswordEndToEnd::TearDown();
+  }
+
+  std::optional<InstallerProcess> installer_;
 };
 
 TEST_P(EncryptedReleaseEndToEnd, TheRightPasswordInstallsEveryFileAndIsAskedOnce) {
-  WriteEncryptedRelease();
-  InstallerProcess installer(Executable(), release.Path());
-  unsigned long window = StartAndPressInstall(installer);
+  const unsigned long window = Start();
   ASSERT_NE(window, 0u);
   std::optional<unsigned long> box = WaitForPasswordBox(window);
   ASSERT_TRUE(box) << "no password box";
   WindowGeometry boxPlace = X11Session::Geometry(*box), windowPlace = X11Session::Geometry(window);
   EXPECT_NEAR(boxPlace.left + boxPlace.width / 2, windowPlace.left + windowPlace.width / 2, 2);
   EXPECT_NEAR(boxPlace.top + boxPlace.height / 2, windowPlace.top + windowPlace.height / 2, 2);
-  if (!GetParam().encryptHeaders)
-    X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/password-box.png");
-  X11Session::Type(*box, kPassword);
-  ASSERT_TRUE(X11Session::Answer(*box, "Return"));
-  ExpectEverythingInstalledWithNoFurtherBox(window);
-
-  ClickIn(window, kExitLinkX, kExitLinkY);
-  EXPECT_EQ(installer.WaitForExit(10s), 0);
+  AnswerRightlyThenExpectEverythingInstalled(window, *box,
+                                             GetParam().encryptHeaders ? "" : "password-box.png");
 }
 
 TEST_P(EncryptedReleaseEndToEnd, AMistypedPasswordIsAskedAgainAndThenInstalls) {
-  WriteEncryptedRelease();
-  InstallerProcess installer(Executable(), release.Path());
-  unsigned long window = StartAndPressInstall(installer);
+  const unsigned long window = Start();
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(AnswerPasswordBox(window, "Brivanth 2.0?", "Return")) << "no password box";
   std::optional<unsigned long> again = WaitForPasswordBox(window);
   ASSERT_TRUE(again) << "the box did not come back";
-  X11Session::Screenshot(std::string(INSTALL_E2E_OUTPUT_DIR) + "/password-box-again.png");
-  X11Session::Type(*again, kPassword);
-  ASSERT_TRUE(X11Session::Answer(*again, "Return"));
-  ExpectEverythingInstalledWithNoFurtherBox(window);
-
-  ClickIn(window, kExitLinkX, kExitLinkY);
-  EXPECT_EQ(installer.WaitForExit(10s), 0);
+  AnswerRightlyThenExpectEverythingInstalled(window, *again, "password-box-again.png");
 }
 
 TEST_P(EncryptedReleaseEndToEnd, ThreeWrongAnswersEndInTheWarningBoxWithNothingInstalled) {
-  WriteEncryptedRelease();
-  InstallerProcess installer(Executable(), release.Path());
-  unsigned long window = StartAndPressInstall(installer);
+  const unsigned long window = Start();
   ASSERT_NE(window, 0u);
   for (const char* typed : {"one", "two", "three"})
     ASSERT_TRUE(AnswerPasswordBox(window, typed, "Return")) << "no box for " << typed;
-  ExpectTheWarningAndNothingInstalled(installer, window);
+  ExpectTheWarningAndNothingInstalled(*installer_, window);
 }
 
 TEST_P(EncryptedReleaseEndToEnd, CancelEndsInTheWarningBoxWithNothingInstalled) {
-  WriteEncryptedRelease();
-  InstallerProcess installer(Executable(), release.Path());
-  unsigned long window = StartAndPressInstall(installer);
+  const unsigned long window = Start();
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(AnswerPasswordBox(window, kPassword, "Escape")) << "no password box";
-  ExpectTheWarningAndNothingInstalled(installer, window);
+  ExpectTheWarningAndNothingInstalled(*installer_, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encrypted, EncryptedReleaseEndToEnd,
