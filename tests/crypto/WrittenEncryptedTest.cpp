@@ -96,31 +96,39 @@ TEST_P(WrittenEncryptedTest, RightPasswordExtractsEverything) {
   }
 }
 
-TEST_P(WrittenEncryptedTest, WrongPasswordWritesNoEncryptedFile) {
+TEST_P(WrittenEncryptedTest, WrongOrMissingPasswordGivesItsCodeAndWritesNoEncryptedFile) {
   TempDir dir;
+  const fs::path archive = Write(dir, GetParam(), kLongPassword);
+  const bool rar4 = GetParam().format == mkrar::Format::Rar4;
   // The long password less its last letter: only the key derivation can tell them apart.
   const std::string almost = kLongPassword.substr(0, kLongPassword.size() - 1);
-  const CryptoRun run = ExtractWith(Write(dir, GetParam(), kLongPassword), dir / "out", almost);
-  ASSERT_EQ(run.openResult, 0);
-  if (GetParam().encryptHeaders) {
-    EXPECT_TRUE(run.files.empty());
-    EXPECT_EQ(run.endCode, ERAR_BAD_PASSWORD);
-    EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{});
-    return;
+  for (const std::optional<std::string>& password :
+       {std::optional(almost), std::optional<std::string>()}) {
+    const std::string label = password ? "wrong" : "missing";
+    TempDir out;
+    const CryptoRun run = ExtractWith(archive, out.path(), password);
+    ASSERT_EQ(run.openResult, 0);
+    if (GetParam().encryptHeaders) {
+      EXPECT_TRUE(run.files.empty()) << label;
+      EXPECT_EQ(run.endCode, password ? ERAR_BAD_PASSWORD : ERAR_MISSING_PASSWORD) << label;
+      EXPECT_EQ(FilesBelow(out.path()), std::vector<std::string>{}) << label;
+      continue;
+    }
+    EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
+    // RAR 4 has no check value: a wrong password shows as damaged data, and an empty file has
+    // no data by which it shows, and comes out empty, as it is.
+    const bool undetected = rar4 && password;
+    for (const FileOutcome& file : run.files) {
+      const bool encrypted = file.flags & RHDF_ENCRYPTED;
+      EXPECT_EQ(encrypted, file.name != "docs" && file.name != "link") << file.name;
+      const int code = !password ? ERAR_MISSING_PASSWORD : rar4 ? ERAR_BAD_DATA : ERAR_BAD_PASSWORD;
+      const bool empty = undetected && file.name == "empty.txt";
+      EXPECT_EQ(file.code, encrypted && !empty ? code : 0) << file.name << " " << label;
+    }
+    EXPECT_EQ(FilesBelow(out.path()),
+              undetected ? std::vector<std::string>{"empty.txt"} : std::vector<std::string>{})
+        << label;
   }
-  EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
-  // RAR 4 has no check value: a wrong password shows as damaged data, and an empty file has
-  // no data by which it shows, and comes out empty, as it is.
-  const bool rar4 = GetParam().format == mkrar::Format::Rar4;
-  for (const FileOutcome& file : run.files) {
-    const bool encrypted = file.flags & RHDF_ENCRYPTED;
-    EXPECT_EQ(encrypted, file.name != "docs" && file.name != "link") << file.name;
-    const bool undetectable = rar4 && file.name == "empty.txt";
-    const int wrong = rar4 ? ERAR_BAD_DATA : ERAR_BAD_PASSWORD;
-    EXPECT_EQ(file.code, encrypted && !undetectable ? wrong : 0) << file.name;
-  }
-  EXPECT_EQ(FilesBelow(dir / "out"),
-            rar4 ? std::vector<std::string>{"empty.txt"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WrittenEncryptedTest,
