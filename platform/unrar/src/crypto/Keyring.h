@@ -71,7 +71,8 @@ class Keyring {
 
  private:
   void Forget();
-  // Whether a key for the salt `id` may be derived; counts it when it is new.
+  // Whether a key for the salt `id` may be derived now; if so, counts the derivation, and the
+  // salt when it is new.
   bool MayDerive(std::vector<std::uint8_t> id);
 
   std::string utf8_;
