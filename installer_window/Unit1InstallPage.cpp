@@ -73,10 +73,12 @@ int TForm1::RAR1ProcessData(vcl::TObject*, unsigned char*, int, int) {
 
 void TForm1::RAR1Error(vcl::TObject*, int Error) { FatalError(TRAR::GetErrorText(Error)); }
 
-// The run starts each file's request from the last answer, so a release asks once. Cancel
-// answers nothing: the library gets no password, the file fails and OnError ends the run.
+// The run starts each request from the last answer, so a release asks once, unless the
+// library has refused the answer: then the box comes again and says so. Cancel answers
+// nothing: the library gets no password, the file fails and OnError ends the run.
 void TForm1::RAR1ReqPassword(vcl::TObject*, RARHeaderData, std::string& Password) {
-  if (!Password.empty()) return;
-  vcl::PasswordBox("Install", "This release is protected by a password.", "Password:", Password,
-                   this);
+  const bool again = RAR1->WrongPasswords() > 0;
+  if (!Password.empty() && !again) return;
+  vcl::PasswordBox("Install", "This release is protected by a password.",
+                   again ? "The password is wrong." : "", "Password:", Password, this);
 }

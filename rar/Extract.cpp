@@ -1,4 +1,5 @@
 // The extraction run and the two functions it hands to the library.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -100,16 +101,18 @@ bool TRAR::Extract() {
   storage->header.CmtBufSize = kCommentBufferSize;
   if (OnProcessData) rararc::unrar.RARSetProcessDataProc(archive, ProcessDataCallback);
 
-  const bool result = ExtractFiles(archive, storage->header, destination_path);
+  const bool result = ExtractFiles(archive, storage->header, destination_path, archive_name);
   rararc::unrar.RARCloseArchive(archive);
   return result;
 }
 
-bool TRAR::ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destination) {
+bool TRAR::ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destination,
+                        const std::string& archive_name) {
   bool result = true;
   std::string password;  // each request starts from the run's last answer
-  int header_code = rararc::unrar.RARReadHeader(archive, &header);
-  for (; header_code == ERAR_SUCCESS; header_code = rararc::unrar.RARReadHeader(archive, &header)) {
+  int header_code = ReadHeader(archive, header, archive_name, password);
+  for (; header_code == ERAR_SUCCESS;
+       header_code = ReadHeader(archive, header, archive_name, password)) {
     // A name that fills the whole field has no terminator.
     const std::string_view file_name(header.FileName,
                                      strnlen(header.FileName, sizeof header.FileName));
@@ -126,13 +129,7 @@ bool TRAR::ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destinat
       continue;
     }
     Fire(OnExtracting, this, header);
-    running_position_ = 0;
-    if ((header.Flags & RHDF_ENCRYPTED) != 0 && OnReqPassword) {
-      Fire(OnReqPassword, this, header, password);
-      if (!password.empty()) rararc::unrar.RARSetPassword(archive, password.data());
-    }
-    const int extract_code =
-        rararc::unrar.RARProcessFile(archive, RAR_EXTRACT, destination, nullptr);
+    const int extract_code = ExtractFile(archive, header, destination, password);
     Fire(OnExtract, this, header, extract_code == ERAR_SUCCESS);
     if (extract_code != ERAR_SUCCESS) {
       result = false;
@@ -145,6 +142,55 @@ bool TRAR::ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destinat
   // cannot be opened is reported, or an archive cut short would look installed whole.
   if (header_code != ERAR_END_ARCHIVE) Fire(OnError, this, header_code);
   return result;
+}
+
+int TRAR::ReadHeader(RARHANDLE archive, RARHeaderData& header, const std::string& archive_name,
+                     std::string& password) {
+  int code = rararc::unrar.RARReadHeader(archive, &header);
+  wrong_passwords_ = 0;
+  // Encrypted headers: no name is known yet, so the request names the archive alone.
+  for (int answers = 0; (code == ERAR_MISSING_PASSWORD || code == ERAR_BAD_PASSWORD) &&
+                        OnReqPassword && answers < kPasswordAnswers;
+       ++answers) {
+    if (code == ERAR_BAD_PASSWORD) ++wrong_passwords_;
+    RARHeaderData request{};
+    std::memcpy(request.ArcName, archive_name.data(),
+                std::min(archive_name.size(), sizeof request.ArcName - 1));
+    if (!RequestPassword(archive, request, password)) break;
+    code = rararc::unrar.RARReadHeader(archive, &header);
+  }
+  wrong_passwords_ = 0;
+  return code;
+}
+
+int TRAR::ExtractFile(RARHANDLE archive, const RARHeaderData& header, char* destination,
+                      std::string& password) {
+  running_position_ = 0;
+  wrong_passwords_ = 0;
+  int answers = 0;
+  if ((header.Flags & RHDF_ENCRYPTED) != 0 && OnReqPassword) {
+    RequestPassword(archive, header, password);
+    answers = 1;
+  }
+  int code = rararc::unrar.RARProcessFile(archive, RAR_EXTRACT, destination, nullptr);
+  // The library keeps the file current after a wrong password: it is tried again.
+  while (code == ERAR_BAD_PASSWORD && OnReqPassword && answers < kPasswordAnswers) {
+    ++wrong_passwords_;
+    ++answers;
+    if (!RequestPassword(archive, header, password)) break;
+    running_position_ = 0;
+    code = rararc::unrar.RARProcessFile(archive, RAR_EXTRACT, destination, nullptr);
+  }
+  wrong_passwords_ = 0;
+  return code;
+}
+
+bool TRAR::RequestPassword(RARHANDLE archive, const RARHeaderData& header, std::string& password) {
+  Fire(OnReqPassword, this, header, password);
+  // An empty answer hands the library nothing.
+  if (password.empty()) return false;
+  rararc::unrar.RARSetPassword(archive, password.data());
+  return true;
 }
 
 bool TRAR::IsSelected(std::string_view file_name) const {

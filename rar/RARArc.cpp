@@ -51,6 +51,12 @@ std::string TRAR::GetErrorText(int code) {
       return "Write error";
     case ERAR_SMALL_BUF:
       return "Buffer is too small for comment";
+    case ERAR_MISSING_PASSWORD:
+      return "Missing password";
+    case ERAR_BAD_PASSWORD:
+      return "Wrong password";
+    case ERAR_KEY_LIMIT:
+      return "Too many encryption keys";
     case kUnrarNotLoaded:
       return "UNRAR.dll not found";
     default:

@@ -16,8 +16,11 @@
 #include "os/DynamicLibrary.h"
 #include "vcl/Classes.h"
 
-// The component's own error code, beside the library's 10 to 20: the library is not loaded.
+// The component's own error code, beside the library's: the library is not loaded.
 inline constexpr int kUnrarNotLoaded = 50;
+
+// Answers to one password request (the headers', or one file's) before a wrong one stands.
+inline constexpr int kPasswordAnswers = 3;
 
 // The size announced to the library for the comment buffer of a run.
 inline constexpr unsigned kCommentBufferSize = 0xFFFF;
@@ -73,6 +76,10 @@ class TRAR : public vcl::TComponent {
   // True when the library was loaded with all seven of its functions.
   bool LoadedDLL() const { return loaded_dll_; }
 
+  // While OnReqPassword runs: how many answers to this request the library has refused as
+  // wrong (0 for a first request; the text then starts from the last one refused).
+  int WrongPasswords() const { return wrong_passwords_; }
+
   // The text of a library error code or of kUnrarNotLoaded; "Unknown error" for any other.
   static std::string GetErrorText(int code);
 
@@ -93,8 +100,13 @@ class TRAR : public vcl::TComponent {
   //   OnError                        each failure, with its code
   //   OnComment                      once per run, before any file, when there is a comment
   //   OnExtracting, OnExtract        before and after each selected file
-  //   OnReqPassword                  before a selected encrypted file; the text starts from
-  //                                  the run's last answer
+  //   OnReqPassword                  before a selected encrypted file, and before the
+  //                                  first name of an archive whose headers are encrypted
+  //                                  (with a header of the archive's name and no file
+  //                                  name); the text starts from the run's last answer.
+  //                                  Fired again while the library says the answer is
+  //                                  wrong, up to kPasswordAnswers answers; an empty one
+  //                                  gives up
   //   OnListFile, OnTesting, OnTested  kept for the owner; no run fires them
   TProcessDataProcN OnProcessData;
   TChangeVolProcN OnVolumeChange;
@@ -115,7 +127,17 @@ class TRAR : public vcl::TComponent {
   static int ChangeVolCallback(char* ArcName, int Mode);
   static int ProcessDataCallback(unsigned char* Addr, int Size);
 
-  bool ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destination);
+  bool ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destination,
+                    const std::string& archive_name);
+  // Reads the next header, asking for the headers' password while the library needs one.
+  int ReadHeader(RARHANDLE archive, RARHeaderData& header, const std::string& archive_name,
+                 std::string& password);
+  // Extracts the file of the header, asking again while the library says the password is
+  // wrong.
+  int ExtractFile(RARHANDLE archive, const RARHeaderData& header, char* destination,
+                  std::string& password);
+  // Fires OnReqPassword and hands a non-empty answer to the library; false for an empty one.
+  bool RequestPassword(RARHANDLE archive, const RARHeaderData& header, std::string& password);
   bool IsSelected(std::string_view file_name) const;
 
   os::HMODULE dll_handle_ = nullptr;
@@ -127,4 +149,5 @@ class TRAR : public vcl::TComponent {
   bool loaded_dll_ = false;
   // Bytes reported so far for the file being extracted; wraps as a 32-bit value.
   std::int32_t running_position_ = 0;
+  int wrong_passwords_ = 0;
 };

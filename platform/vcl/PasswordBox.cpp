@@ -13,8 +13,8 @@
 
 namespace vcl {
 
-bool PasswordBox(const std::string& caption, const std::string& message, const std::string& prompt,
-                 std::string& password, const TForm* over) {
+bool PasswordBox(const std::string& caption, const std::string& message, const std::string& warning,
+                 const std::string& prompt, std::string& password, const TForm* over) {
   password.clear();
   QDialog box;
   box.setWindowTitle(FromSystemText(caption));
@@ -33,10 +33,12 @@ bool PasswordBox(const std::string& caption, const std::string& message, const s
   QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
 
   auto* layout = new QGridLayout(&box);
-  layout->addWidget(text, 0, 0, 1, 2);
-  layout->addWidget(label, 1, 0);
-  layout->addWidget(edit, 1, 1);
-  layout->addWidget(buttons, 2, 0, 1, 2);
+  int row = 0;
+  layout->addWidget(text, row++, 0, 1, 2);
+  if (!warning.empty()) layout->addWidget(new QLabel(FromSystemText(warning)), row++, 0, 1, 2);
+  layout->addWidget(label, row, 0);
+  layout->addWidget(edit, row++, 1);
+  layout->addWidget(buttons, row, 0, 1, 2);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   edit->setMinimumWidth(160);
   edit->setFocus();

@@ -1,6 +1,7 @@
 // The shared encrypted fixtures (made by the archiver itself): with the right password every
-// file comes out with its CRC32; with a wrong or no password every encrypted file, or the
-// first header, fails with ERAR_BAD_DATA and nothing encrypted reaches the disk.
+// file comes out with its CRC32; with no password every encrypted file, or the first header,
+// fails with ERAR_MISSING_PASSWORD, with a wrong one with ERAR_BAD_PASSWORD (RAR 4 files,
+// which have no check value, with ERAR_BAD_DATA), and nothing encrypted reaches the disk.
 #include <gtest/gtest.h>
 
 #include "CryptoRun.h"
@@ -86,28 +87,36 @@ TEST_P(EncryptedFixtureTest, RightPasswordGivesEveryFileWithItsCrc) {
   EXPECT_EQ(FilesBelow(dir_.path()), written);
 }
 
-TEST_P(EncryptedFixtureTest, WrongOrMissingPasswordFailsAndWritesNothingEncrypted) {
+TEST_P(EncryptedFixtureTest, WrongOrMissingPasswordFailsWithItsCodeAndWritesNothingEncrypted) {
   const FixtureCase& fixture = GetParam();
-  for (const std::optional<std::string>& password :
-       {std::optional<std::string>("not the password"), std::optional<std::string>()}) {
+  const bool rar4 = fixture.archive.starts_with("rar4");
+  struct Attempt {
+    std::optional<std::string> password;
+    int headerCode;  // with encrypted headers
+    int fileCode;    // an encrypted file's, with clear headers
+  };
+  for (const Attempt& attempt :
+       {Attempt{"not the password", ERAR_BAD_PASSWORD, rar4 ? ERAR_BAD_DATA : ERAR_BAD_PASSWORD},
+        Attempt{std::nullopt, ERAR_MISSING_PASSWORD, ERAR_MISSING_PASSWORD}}) {
+    const std::string label = attempt.password.value_or("(none)");
     TempDir out;
-    const CryptoRun run = ExtractWith(Archive(), out.path(), password);
+    const CryptoRun run = ExtractWith(Archive(), out.path(), attempt.password);
     ASSERT_EQ(run.openResult, 0);
     std::vector<std::string> plain;
     if (fixture.encryptedHeaders) {
-      // Not a quiet end: the first header read says the password does not fit.
+      // Not a quiet end: the first header read says why it cannot go on.
       EXPECT_TRUE(run.files.empty());
-      EXPECT_EQ(run.endCode, ERAR_BAD_DATA);
+      EXPECT_EQ(run.endCode, attempt.headerCode) << label;
     } else {
       EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
       for (const FileOutcome& file : run.files) {
         const bool encrypted = file.flags & RHDF_ENCRYPTED;
-        EXPECT_EQ(file.code, encrypted ? ERAR_BAD_DATA : 0) << file.name;
+        EXPECT_EQ(file.code, encrypted ? attempt.fileCode : 0) << file.name << " " << label;
         const bool folder = (file.flags & RHDF_DIRECTORY) == RHDF_DIRECTORY;
         if (!encrypted && !folder) plain.push_back(file.name);
       }
     }
-    EXPECT_EQ(FilesBelow(out.path()), plain) << password.value_or("(none)");
+    EXPECT_EQ(FilesBelow(out.path()), plain) << label;
   }
 }
 

@@ -116,19 +116,68 @@ TEST(Keyring, KeysAreDerivedOncePerSaltAndDroppedWithThePassword) {
   unrar::Keyring keyring;
   const auto salt = Bytes<8>("be021b9a792a8a55");
   const auto otherSalt = Bytes<8>("0011223344556677");
-  EXPECT_EQ(keyring.Rar3(salt, true), nullptr);  // no password yet
+  EXPECT_EQ(keyring.Rar3(salt, true).status, unrar::KeyStatus::NoPassword);
   keyring.SetPassword("password");
-  const Rar3Key* first = keyring.Rar3(salt, true);
+  const Rar3Key* first = keyring.Rar3(salt, true).key;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Hex(first->key), "a52c5531cd3f94c7cc75332f91aadcfc");
-  EXPECT_EQ(keyring.Rar3(salt, true), first);  // the cached key, not a second derivation
-  EXPECT_NE(Hex(keyring.Rar3(otherSalt, true)->key), Hex(first->key));
+  EXPECT_EQ(keyring.Rar3(salt, true).key, first);  // the cached key, not a second derivation
+  EXPECT_NE(Hex(keyring.Rar3(otherSalt, true).key->key), Hex(first->key));
   keyring.SetPassword("password");  // the same again keeps what was derived
-  EXPECT_EQ(keyring.Rar3(salt, true), first);
+  EXPECT_EQ(keyring.Rar3(salt, true).key, first);
+  EXPECT_EQ(keyring.derivations(), 2u);
   keyring.SetPassword("another");
-  EXPECT_NE(Hex(keyring.Rar3(salt, true)->key), "a52c5531cd3f94c7cc75332f91aadcfc");
+  EXPECT_NE(Hex(keyring.Rar3(salt, true).key->key), "a52c5531cd3f94c7cc75332f91aadcfc");
   keyring.SetPassword("");
-  EXPECT_EQ(keyring.Rar5(Bytes<16>("680bb0d0a7c8bda1de74a77132349b19"), 15), nullptr);
+  EXPECT_EQ(keyring.Rar5(Bytes<16>("680bb0d0a7c8bda1de74a77132349b19"), 15, std::nullopt).status,
+            unrar::KeyStatus::NoPassword);
+}
+
+std::array<std::uint8_t, 16> NumberedSalt(unsigned n) {
+  std::array<std::uint8_t, 16> salt{};
+  salt[0] = static_cast<std::uint8_t>(n);
+  return salt;
+}
+
+// The check value that `password` gives for `salt` at count 1.
+std::array<std::uint8_t, 12> CheckValueOf(const std::string& password,
+                                          const std::array<std::uint8_t, 16>& salt) {
+  return CheckValueRecord(unrar::crypto::DeriveRar5Keys(password, salt, 1).check);
+}
+
+TEST(Keyring, AWrongPasswordCostsOneDerivationAndSaltsAreCappedPerHandle) {
+  unrar::Keyring keyring;
+  keyring.SetPassword("wrong");
+  for (unsigned n = 0; n < 20; ++n) {
+    EXPECT_EQ(keyring.Rar5(NumberedSalt(n), 1, CheckValueOf("right", NumberedSalt(n))).status,
+              unrar::KeyStatus::WrongPassword)
+        << n;
+  }
+  EXPECT_EQ(keyring.derivations(), 1u) << "refuted once, it derives no more";
+
+  keyring.SetPassword("right");
+  for (unsigned n = 0; n < unrar::Keyring::kMaxSalts; ++n) {
+    EXPECT_EQ(keyring.Rar5(NumberedSalt(n), 1, CheckValueOf("right", NumberedSalt(n))).status,
+              unrar::KeyStatus::Ok)
+        << n;
+  }
+  // Right for the salts before it, it is not refuted by a salt of another password.
+  const auto other = NumberedSalt(unrar::Keyring::kMaxSalts - 1);
+  keyring.SetPassword("right");
+  EXPECT_EQ(keyring.Rar5(other, 1, CheckValueOf("third", other)).status,
+            unrar::KeyStatus::WrongPassword);
+  EXPECT_EQ(keyring.Rar5(NumberedSalt(0), 1, std::nullopt).status, unrar::KeyStatus::Ok);
+  EXPECT_EQ(keyring.Rar5(NumberedSalt(100), 1, std::nullopt).status,
+            unrar::KeyStatus::TooManySalts);
+  EXPECT_EQ(keyring.Rar3(Bytes<8>("0011223344556677"), false).status,
+            unrar::KeyStatus::TooManySalts);
+  EXPECT_EQ(keyring.derivations(), 1u + unrar::Keyring::kMaxSalts);
+
+  // A damaged check value says nothing: the key is handed out.
+  auto damaged = CheckValueOf("right", NumberedSalt(1));
+  damaged[11] ^= 1;
+  keyring.SetPassword("wrong");
+  EXPECT_EQ(keyring.Rar5(NumberedSalt(1), 1, damaged).status, unrar::KeyStatus::Ok);
 }
 
 }  // namespace

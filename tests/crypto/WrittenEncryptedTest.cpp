@@ -96,30 +96,39 @@ TEST_P(WrittenEncryptedTest, RightPasswordExtractsEverything) {
   }
 }
 
-TEST_P(WrittenEncryptedTest, WrongPasswordWritesNoEncryptedFile) {
+TEST_P(WrittenEncryptedTest, WrongOrMissingPasswordGivesItsCodeAndWritesNoEncryptedFile) {
   TempDir dir;
+  const fs::path archive = Write(dir, GetParam(), kLongPassword);
+  const bool rar4 = GetParam().format == mkrar::Format::Rar4;
   // The long password less its last letter: only the key derivation can tell them apart.
   const std::string almost = kLongPassword.substr(0, kLongPassword.size() - 1);
-  const CryptoRun run = ExtractWith(Write(dir, GetParam(), kLongPassword), dir / "out", almost);
-  ASSERT_EQ(run.openResult, 0);
-  if (GetParam().encryptHeaders) {
-    EXPECT_TRUE(run.files.empty());
-    EXPECT_EQ(run.endCode, ERAR_BAD_DATA);
-    EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{});
-    return;
+  for (const std::optional<std::string>& password :
+       {std::optional(almost), std::optional<std::string>()}) {
+    const std::string label = password ? "wrong" : "missing";
+    TempDir out;
+    const CryptoRun run = ExtractWith(archive, out.path(), password);
+    ASSERT_EQ(run.openResult, 0);
+    if (GetParam().encryptHeaders) {
+      EXPECT_TRUE(run.files.empty()) << label;
+      EXPECT_EQ(run.endCode, password ? ERAR_BAD_PASSWORD : ERAR_MISSING_PASSWORD) << label;
+      EXPECT_EQ(FilesBelow(out.path()), std::vector<std::string>{}) << label;
+      continue;
+    }
+    EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
+    // RAR 4 has no check value: a wrong password shows as damaged data, and an empty file has
+    // no data by which it shows, and comes out empty, as it is.
+    const bool undetected = rar4 && password;
+    for (const FileOutcome& file : run.files) {
+      const bool encrypted = file.flags & RHDF_ENCRYPTED;
+      EXPECT_EQ(encrypted, file.name != "docs" && file.name != "link") << file.name;
+      const int code = !password ? ERAR_MISSING_PASSWORD : rar4 ? ERAR_BAD_DATA : ERAR_BAD_PASSWORD;
+      const bool empty = undetected && file.name == "empty.txt";
+      EXPECT_EQ(file.code, encrypted && !empty ? code : 0) << file.name << " " << label;
+    }
+    EXPECT_EQ(FilesBelow(out.path()),
+              undetected ? std::vector<std::string>{"empty.txt"} : std::vector<std::string>{})
+        << label;
   }
-  EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
-  // RAR 4 has no check value: an empty file has no data by which a wrong password shows,
-  // and comes out empty, as it is.
-  const bool rar4 = GetParam().format == mkrar::Format::Rar4;
-  for (const FileOutcome& file : run.files) {
-    const bool encrypted = file.flags & RHDF_ENCRYPTED;
-    EXPECT_EQ(encrypted, file.name != "docs" && file.name != "link") << file.name;
-    const bool undetectable = rar4 && file.name == "empty.txt";
-    EXPECT_EQ(file.code, encrypted && !undetectable ? ERAR_BAD_DATA : 0) << file.name;
-  }
-  EXPECT_EQ(FilesBelow(dir / "out"),
-            rar4 ? std::vector<std::string>{"empty.txt"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WrittenEncryptedTest,
@@ -157,8 +166,10 @@ TEST_P(WrittenEncryptedTest, DamagedArchiveGivesCodesAndOnlyRightFiles) {
     const CryptoRun run = ExtractWith(first, out.path(), kShortPassword);
     std::ofstream(volumes[which], std::ios::binary | std::ios::trunc) << originals[which];
     for (const FileOutcome& file : run.files) {
-      EXPECT_GE(file.code, 0) << file.name;
-      EXPECT_LE(file.code, ERAR_SMALL_BUF) << file.name;
+      // A damaged salt or check value can look like a wrong password, nothing else.
+      const bool known =
+          (file.code >= 0 && file.code <= ERAR_SMALL_BUF) || file.code == ERAR_BAD_PASSWORD;
+      EXPECT_TRUE(known) << file.name << ": " << file.code;
     }
     // Whatever came out under a final name is whole and right.
     for (const std::string& name : FilesBelow(out.path())) {
@@ -246,9 +257,9 @@ TEST(EncryptedHeaders, HeaderReadSucceedsOnceTheRightPasswordFollowsAFailedOne) 
     TempDir dir;
     Handle archive(Write(dir, {format, true, 0}, kShortPassword));
     ASSERT_NE(archive.get(), nullptr);
-    EXPECT_EQ(archive.ReadHeader(), ERAR_BAD_DATA);  // no password yet
+    EXPECT_EQ(archive.ReadHeader(), ERAR_MISSING_PASSWORD);
     archive.SetPassword("wrong");
-    EXPECT_EQ(archive.ReadHeader(), ERAR_BAD_DATA);
+    EXPECT_EQ(archive.ReadHeader(), ERAR_BAD_PASSWORD);
     archive.SetPassword(kShortPassword);
     ASSERT_EQ(archive.ReadHeader(), 0);
     EXPECT_EQ(archive.FileName(), "docs");
@@ -269,7 +280,8 @@ TEST(EncryptedFiles, ThePasswordInForceWhenAFileIsProcessedDecryptsIt) {
     archive.SetPassword("wrong");
     ASSERT_EQ(archive.ReadHeader(), 0);  // docs
     ASSERT_EQ(archive.ReadHeader(), 0);  // docs/readme.txt
-    EXPECT_EQ(archive.Extract(dir / "out"), ERAR_BAD_DATA);
+    EXPECT_EQ(archive.Extract(dir / "out"),
+              format == mkrar::Format::Rar4 ? ERAR_BAD_DATA : ERAR_BAD_PASSWORD);
     ASSERT_EQ(archive.ReadHeader(), 0);  // data.bin
     archive.SetPassword(kLongPassword);
     EXPECT_EQ(archive.Extract(dir / "out"), 0);

@@ -43,13 +43,18 @@ class InstallEndToEnd : public EndToEndTest {
     PutSampleRelease();  // its install.ini names disk1.rar
   }
 
-  // Writes disk1.rar, disk1.r00, disk1.r01 ... beside the executable; with a password, the
-  // files' data is encrypted.
+  // Writes disk1.rar, disk1.r00, disk1.r01 ... (RAR 5: disk2.rar ...) beside the executable;
+  // with a password, the files' data is encrypted, and with `encryptHeaders` their names too.
+  // A volume size of 0 writes one volume.
   void WriteArchive(const std::vector<mkrar::Item>& items, const std::string& password = "",
+                    bool encryptHeaders = false, mkrar::Format format = mkrar::Format::Rar4,
                     std::uint64_t volumeSize = 6000) {
     mkrar::Options options;
+    options.format = format;
     options.password = password;
-    options.naming = mkrar::Naming::Old;
+    options.encryptHeaders = encryptHeaders;
+    // RAR 5 numbers its volumes: disk1.rar, disk2.rar ...
+    options.naming = format == mkrar::Format::Rar5 ? mkrar::Naming::New : mkrar::Naming::Old;
     options.volumeSize = volumeSize;
     volumes_ = mkrar::WriteArchive((programFolder_ / "disk1.rar").string(), items, options);
   }

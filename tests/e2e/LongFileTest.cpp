@@ -10,7 +10,8 @@ using namespace install_e2e;
 TEST_F(InstallEndToEnd, DuringALongFileTheWindowAnswersPingsAndRepaintsAndAClickWaitsForItsEnd) {
   // 20 writes of 1 MiB, each made a quarter of a second slower: five seconds for the file.
   constexpr std::size_t kBigSize = 20 << 20;
-  WriteArchive({File("big.bin", 1, kBigSize), File("after.txt", 2, 100)}, "", 0);
+  WriteArchive({File("big.bin", 1, kBigSize), File("after.txt", 2, 100)}, "", false,
+               mkrar::Format::Rar4, 0);
   InstallerProcess installer(Executable(), release.Path(),
                              {std::string("LD_PRELOAD=") + SLOW_WRITES_LIBRARY});
   std::optional<unsigned long> window = X11Session::WaitForWindow("Install", 10s);

@@ -1,6 +1,8 @@
 // The Install button and the progress page: the run through the real library, the page's
 // states, the labels, and what ends a run.
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <optional>
 
 #include "InstallPageFixture.h"
@@ -283,6 +285,51 @@ TEST_F(ProgressPage, AnErrorDuringTheRunEndsItWithItsTextAndKeepsTheFilesWritten
       testing::ExitedWithCode(0),
       "box Warning: CRC error, data damaged; page: Panel1 0, Panel2 1, status ''\n"
       "music stopped\ninstalled: first.txt=whole \n$");
+}
+
+// An archive whose names are encrypted too, in three volumes: three wrong answers end the run
+// with "Wrong password", Cancel with "Missing password", and nothing is installed.
+TEST_F(ProgressPage, APasswordThatIsNeverRightEndsTheRunWithItsTextAndNothingInstalled) {
+  mkrar::Options options;
+  options.naming = mkrar::Naming::Old;
+  options.volumeSize = 2'000;
+  options.password = "right";
+  options.encryptHeaders = true;
+  mkrar::Item big = File("big.bin", std::string(5'000, 'b'));
+  ASSERT_EQ(mkrar::WriteArchive((folder / "disk1.rar").string(), {File("a.txt", "a"), big}, options)
+                .size(),
+            3u);
+  const std::pair<const char*, const char*> cases[] = {{"wrong", "Wrong password"},
+                                                       {"", "Missing password"}};
+  for (const auto& [answer, text] : cases) {
+    EXPECT_EXIT(
+        {
+          PrintTheInstalledFilesAtTheEnd();
+          StartUpWithArchive();
+          auto* timer = new QTimer;
+          timer->setInterval(5);
+          QObject::connect(timer, &QTimer::timeout, [answer] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || qobject_cast<QMessageBox*>(box)) return;
+            std::fprintf(stderr, "password box\n");
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            edit->setText(answer);
+            if (*answer != '\0')
+              box->accept();
+            else
+              box->reject();
+          });
+          timer->start();
+          AnswerNextBoxPrintingThePage();
+          Install();
+        },
+        testing::ExitedWithCode(0),
+        std::string(*answer != '\0' ? "password box\npassword box\npassword box\n"
+                                    : "password box\n") +
+            "box Warning: " + text + "; page: Panel1 0, Panel2 1, status ''\n" +
+            "music stopped\ninstalled: \n$")
+        << text;
+  }
 }
 
 TEST_F(ProgressPage, AVolumeMissingWhereAFileBeginsEndsTheRunWithItsText) {

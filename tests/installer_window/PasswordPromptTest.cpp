@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "ArchiveLocation.h"
 #include "InstallerWindowTest.h"
@@ -32,6 +33,8 @@ struct SeenPasswordBox {
   bool modal = false;
   QPoint centre;  // of its client area
   std::vector<std::string> buttons;
+  int editTop = 0;
+  std::optional<int> wrongTop;  // of "The password is wrong.", where it shows
 };
 
 class PasswordPromptTest : public InstallerWindowTest {
@@ -67,10 +70,7 @@ class PasswordPromptTest : public InstallerWindowTest {
       if (box == nullptr || !box->isVisible()) return;
       auto* edit = box->findChild<QLineEdit*>();
       ASSERT_NE(edit, nullptr);
-      if (boxes_.empty())
-        boxes_.push_back(Describe(*box, *edit));
-      else
-        boxes_.push_back({});
+      boxes_.push_back(Describe(*box, *edit));
       answer(*box, *edit);
     });
     timer_->start();
@@ -79,8 +79,11 @@ class PasswordPromptTest : public InstallerWindowTest {
   static SeenPasswordBox Describe(QDialog& box, QLineEdit& edit) {
     SeenPasswordBox seen;
     seen.title = box.windowTitle().toStdString();
-    for (QLabel* label : box.findChildren<QLabel*>())
+    for (QLabel* label : box.findChildren<QLabel*>()) {
       seen.labels.push_back(label->text().toStdString());
+      if (label->text() == "The password is wrong.") seen.wrongTop = label->geometry().top();
+    }
+    seen.editTop = edit.geometry().top();
     seen.masked = edit.echoMode() == QLineEdit::Password;
     seen.editHasFocus = box.focusWidget() == &edit;
     seen.modal = box.windowModality() == Qt::ApplicationModal;
@@ -193,6 +196,27 @@ TEST_F(PasswordPromptTest, AReleaseAsksOnceAndEveryEncryptedFileGetsTheAnswer) {
   Install();
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(PasswordsHanded(), (std::vector<std::string>{"once", "once"}));
+  EXPECT_EQ(Form1->Statuslabel->Caption(), "Installation complete");
+}
+
+TEST_F(PasswordPromptTest, ARefusedAnswerBringsTheBoxBackSayingThePasswordIsWrong) {
+  StartUpWith({{.name = "readme.txt",
+                .flags = RHDF_ENCRYPTED,
+                .first_codes = {ERAR_BAD_PASSWORD, ERAR_BAD_PASSWORD}}});
+  const char* typed[] = {"typo", "still a typo", "right"};
+  AnswerEachBox([&](QDialog&, QLineEdit& edit) {
+    EXPECT_TRUE(edit.text().isEmpty()) << "the box starts empty, the refused answer unshown";
+    TypeAndPress(edit, typed[std::min<std::size_t>(boxes_.size() - 1, 2)], Qt::Key_Return);
+  });
+  Install();
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_FALSE(boxes_[0].wrongTop);
+  for (std::size_t i : {1u, 2u}) {
+    ASSERT_TRUE(boxes_[i].wrongTop) << "showing " << i + 1;
+    EXPECT_LT(*boxes_[i].wrongTop, boxes_[i].editTop) << "above the edit";
+    EXPECT_THAT(boxes_[i].labels, Contains("This release is protected by a password."));
+  }
+  EXPECT_EQ(PasswordsHanded(), (std::vector<std::string>{"typo", "still a typo", "right"}));
   EXPECT_EQ(Form1->Statuslabel->Caption(), "Installation complete");
 }
 

@@ -179,4 +179,112 @@ TEST_F(WrittenArchiveTest, ArchiveWithoutFilesFiresNoEventAndSucceeds) {
   EXPECT_TRUE(fs::is_empty(target()));
 }
 
+// Encrypted releases in three volumes on the real library: the headers' password before the
+// first name, a wrong answer asked again, and three wrong answers or Cancel ending the run
+// with nothing written. The handler answers as the installer does: from its list when asked
+// first or after a refusal, else the run's answer stands.
+struct EncryptedLayout {
+  const char* name;
+  mkrar::Format format;
+  bool encrypt_headers;
+};
+
+class EncryptedReleaseTest : public WrittenArchiveTest,
+                             public ::testing::WithParamInterface<EncryptedLayout> {
+ protected:
+  void WriteRelease(std::vector<std::string> answers) {
+    mkrar::Options options;
+    options.format = GetParam().format;
+    options.password = "right";
+    options.encryptHeaders = GetParam().encrypt_headers;
+    options.kdfCount = 6;
+    options.volumeSize = 9'000;
+    mkrar::Item big;
+    big.name = "data/game.dat";
+    big.size = 20'000;
+    items_ = {File("readme.txt", "Read me first.\r\n"), big};
+    Write("disk1.part1.rar", items_, options);
+    answers_ = std::move(answers);
+    next_ = 0;
+    rar_->OnReqPassword = [this](vcl::TObject*, RARHeaderData file, std::string& password) {
+      const std::string name = FileNameOf(file);
+      requests_.push_back(
+          (name.empty() ? "headers of " + fs::path(file.ArcName).filename().string() : name) +
+          " from '" + password + "' wrong " + std::to_string(rar_->WrongPasswords()));
+      if (!password.empty() && rar_->WrongPasswords() == 0) return;
+      password = next_ < answers_.size() ? answers_[next_++] : "";
+    };
+  }
+
+  // What the first request is for: the headers, before any name, or the first file.
+  std::string First() const {
+    return GetParam().encrypt_headers ? "headers of disk1.part1.rar" : "readme.txt";
+  }
+
+  std::vector<mkrar::Item> items_;
+  std::vector<std::string> requests_;
+
+ private:
+  std::vector<std::string> answers_;
+  std::size_t next_ = 0;
+};
+
+TEST_P(EncryptedReleaseTest, TheRightAnswerIsAskedOnceAndInstallsEveryFile) {
+  WriteRelease({"right"});
+  EXPECT_TRUE(rar_->Extract());
+  ASSERT_FALSE(requests_.empty());
+  EXPECT_EQ(requests_[0], First() + " from '' wrong 0");
+  for (std::size_t i = 1; i < requests_.size(); ++i)
+    EXPECT_THAT(requests_[i], ::testing::EndsWith(" from 'right' wrong 0")) << "no box again";
+  for (const mkrar::Item& item : items_)
+    EXPECT_EQ(ReadFile(target() / item.name), ContentsOf(item)) << item.name;
+  EXPECT_THAT(events_, ::testing::Not(::testing::Contains(::testing::StartsWith("error"))));
+}
+
+TEST_P(EncryptedReleaseTest, AWrongAnswerIsAskedAgainAndTheSecondInstalls) {
+  WriteRelease({"rihgt", "right"});
+  EXPECT_TRUE(rar_->Extract());
+  ASSERT_GE(requests_.size(), 2u);
+  EXPECT_EQ(requests_[0], First() + " from '' wrong 0");
+  EXPECT_EQ(requests_[1], First() + " from 'rihgt' wrong 1");
+  for (const mkrar::Item& item : items_)
+    EXPECT_EQ(ReadFile(target() / item.name), ContentsOf(item)) << item.name;
+}
+
+TEST_P(EncryptedReleaseTest, ThreeWrongAnswersOrCancelEndWithNothingWritten) {
+  struct Ending {
+    std::vector<std::string> answers;
+    std::vector<std::string> requests;
+    int code;
+  };
+  const Ending endings[] = {
+      {{"one", "two", "three"},
+       {First() + " from '' wrong 0", First() + " from 'one' wrong 1",
+        First() + " from 'two' wrong 2"},
+       ERAR_BAD_PASSWORD},
+      {{}, {First() + " from '' wrong 0"}, ERAR_MISSING_PASSWORD},  // Cancel
+      {{"one"},
+       {First() + " from '' wrong 0", First() + " from 'one' wrong 1"},
+       ERAR_BAD_PASSWORD},  // Cancel at the second request
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.requests.size());
+    events_.clear();
+    requests_.clear();
+    WriteRelease(ending.answers);
+    // A header read that fails leaves the result true: no file failed.
+    EXPECT_EQ(rar_->Extract(), GetParam().encrypt_headers);
+    EXPECT_EQ(requests_, ending.requests);
+    EXPECT_EQ(events_.back(), "error " + std::to_string(ending.code));
+    EXPECT_TRUE(fs::is_empty(target())) << "nothing of the file, not even a part";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EncryptedReleaseTest,
+    ::testing::Values(EncryptedLayout{"Rar4Headers", mkrar::Format::Rar4, true},
+                      EncryptedLayout{"Rar5Headers", mkrar::Format::Rar5, true},
+                      EncryptedLayout{"Rar5Files", mkrar::Format::Rar5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -73,9 +73,9 @@ std::vector<FixtureCase> Cases() {
       Case("rar4_vols.part1.rar", VolumeTree()),
       Case("rar4_oldvols.rar", VolumeTree()),
       Case("rar4_encrypted.rar",
-           {File("a.txt", 0xee5a6e55), Failing("b.txt", ERAR_BAD_DATA),
-            File("c.txt", 0x949a3d35), Failing("d.txt", ERAR_BAD_DATA)}),
-      Case("rar4_encrypted_headers.rar", {}, ERAR_BAD_DATA),
+           {File("a.txt", 0xee5a6e55), Failing("b.txt", ERAR_MISSING_PASSWORD),
+            File("c.txt", 0x949a3d35), Failing("d.txt", ERAR_MISSING_PASSWORD)}),
+      Case("rar4_encrypted_headers.rar", {}, ERAR_MISSING_PASSWORD),
       Case("rar4_comment.rar", {File("file1.txt", 0), File("file2.txt", 0)}, ERAR_END_ARCHIVE,
            "RARcomment\n"),
       Case("rar4_unicode.rar",
@@ -104,9 +104,10 @@ std::vector<FixtureCase> Cases() {
                               File("test6.bin", 0x36a448ff)}),
       Case("rar5_vols.part1.rar", VolumeTree()),
       Case("rar5_encrypted.rar",
-           {Failing("stest1.txt", ERAR_BAD_DATA), Failing("stest2.txt", ERAR_BAD_DATA)},
+           {Failing("stest1.txt", ERAR_MISSING_PASSWORD),
+            Failing("stest2.txt", ERAR_MISSING_PASSWORD)},
            ERAR_END_ARCHIVE, "RAR5 archive - nohdr-password\n"),
-      Case("rar5_encrypted_headers.rar", {}, ERAR_BAD_DATA),
+      Case("rar5_encrypted_headers.rar", {}, ERAR_MISSING_PASSWORD),
       Case("rar5_comment.rar", {File("stest1.txt", 0xc5b7e6a2), File("stest2.txt", 0xc5b7e6a2)},
            ERAR_END_ARCHIVE, "RAR5 archive - crc\n"),
       Case("rar5_unicode_dirs.rar",
@@ -145,7 +146,7 @@ TEST_P(FixtureTest, ExtractsAsItsReadmeSays) {
     const FileResult& result = run.files[i];
     EXPECT_EQ(result.name, entry.name);
     EXPECT_EQ(result.code, entry.code) << entry.name;
-    if (entry.code == ERAR_BAD_DATA) {  // no password is set here
+    if (entry.code == ERAR_MISSING_PASSWORD) {  // no password is set here
       EXPECT_TRUE(result.flags & RHDF_ENCRYPTED) << entry.name;
     }
     if (entry.code != 0 || expected.operation != RAR_EXTRACT) continue;

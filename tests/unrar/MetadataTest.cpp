@@ -100,7 +100,7 @@ TEST_P(MetadataTest, EncryptedEntriesAreFlaggedAndRefused) {
   EXPECT_TRUE(run.files[0].flags & RHDF_ENCRYPTED);
   // RAR 4's mark without a salt is no AES entry; RAR 5's record needs the password not set.
   const bool rar4 = Options().format == mkrar::Format::Rar4;
-  EXPECT_EQ(run.files[0].code, rar4 ? ERAR_UNKNOWN_FORMAT : ERAR_BAD_DATA);
+  EXPECT_EQ(run.files[0].code, rar4 ? ERAR_UNKNOWN_FORMAT : ERAR_MISSING_PASSWORD);
   EXPECT_EQ(run.files[1].code, 0);
   EXPECT_EQ(ListTree(dir / "out"), std::vector<std::string>{"plain.txt"});
 }

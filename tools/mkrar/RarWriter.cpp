@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -405,6 +406,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
   if (!options.comment.empty()) out.Write(Headers::Comment(options.comment));
   const std::uint64_t endSize = seal(Headers::End(true)).size();
   std::vector<std::uint8_t> buffer(kChunk);
+  std::deque<ArchiveCipher> fileCiphers;  // saltPerFile: each file's own
 
   for (const Item& item : items) {
     if (multi && item.beginsVolume) nextVolume();
@@ -415,11 +417,13 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
     if (item.crcOverride) whole.crc = *item.crcOverride;
     std::string encrypted;
     if (cipher && item.kind == Item::Kind::File) {
-      whole.cipher = &*cipher;
-      if (!rar4) whole.iv = cipher->NewIv();
+      whole.cipher = options.saltPerFile
+                         ? &fileCiphers.emplace_back(!rar4, options.password, options.kdfCount)
+                         : &*cipher;
+      if (!rar4) whole.iv = whole.cipher->NewIv();
       std::string data(static_cast<std::size_t>(plain.Size()), '\0');
       plain.Read(0, reinterpret_cast<std::uint8_t*>(data.data()), data.size());
-      encrypted = cipher->EncryptData(data, whole.iv);
+      encrypted = whole.cipher->EncryptData(data, whole.iv);
     }
     const Contents contents{item, plain.targetAsData, whole.cipher ? &encrypted : nullptr};
     const std::uint64_t total = contents.Size();

@@ -68,6 +68,8 @@ struct Options {
   std::string password{};        // UTF-8; not empty: the files' data is encrypted
   bool encryptHeaders = false;   // with a password: every header after the main one too
   unsigned kdfCount = 15;        // RAR 5: log2 of the key derivation's iterations
+  bool saltPerFile = false;      // with a password: a salt (and key) of its own for each file,
+                                 // as an archive added to file by file has
   std::string comment;
 };
 

@@ -19,20 +19,30 @@
  * first file that needs them: a RAR 5 compressed file, a file with a BLAKE2sp hash, an
  * encrypted file or header. Where libarchive or libb2 is missing, such a file fails with
  * ERAR_UNKNOWN_FORMAT and the others extract; without libcrypto nothing encrypted is read
- * (ERAR_BAD_DATA, as without a password).
+ * (ERAR_BAD_DATA).
  * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
  * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
  * (not reported: it can be read only after the open), RAR 7.0's compression variant, file
  * comments, owners, NTFS streams and ACLs, writing or changing archives.
  *
- * Passwords: a missing or wrong password is ERAR_BAD_DATA. For an encrypted file it comes
- * from RARProcessFile, and no file is left under its name (RAR 5.0 knows a wrong password
- * from the check value before reading any data; RAR 3.x/4.x has none, so it shows as damaged
- * data or a checksum mismatch, and an empty file, having no data, comes out empty). For an
- * archive with encrypted headers it comes from RARReadHeader, from the first call on, and is
- * not lasting: after RARSetPassword the same header is read again. Keys are derived once per
- * salt and password (tens of milliseconds each) and kept, never in files or logs, until the
- * password changes or the archive is closed; then they are wiped.
+ * Passwords: a missing password is ERAR_MISSING_PASSWORD and a wrong one ERAR_BAD_PASSWORD,
+ * wherever the library can tell. For an encrypted file they come from RARProcessFile before
+ * any data is read, and the file stays the current one: set another password and call
+ * RARProcessFile again (or read the next header, which skips it). RAR 5.0 knows a wrong
+ * password from the check value; RAR 3.x/4.x files have none, so there a wrong password shows
+ * as ERAR_BAD_DATA, damaged data or a checksum mismatch (and an empty file, having no data,
+ * comes out empty); a check value whose own checksum is wrong is ignored, and the data's
+ * checksum decides. No file is left under its name. For an archive with encrypted headers
+ * they come from RARReadHeader, from the first call on, and are not lasting: after
+ * RARSetPassword the same header is read again (a RAR 3.x/4.x header that fails its checksum
+ * is a wrong password until one header has decrypted right; after that it is damage,
+ * ERAR_BAD_DATA). Keys are derived once per salt and password (tens of milliseconds each)
+ * and kept, never in files or logs, until the password changes or the archive is closed;
+ * then they are wiped. What one handle may spend on key derivation is bounded: a password
+ * that failed a RAR 5.0 check value, and passed none, derives no key for a further salt (the
+ * files of those salts get ERAR_BAD_PASSWORD at once), and keys are derived for at most 8
+ * different salts per handle, whatever passwords it is given; what needs a ninth gets
+ * ERAR_KEY_LIMIT (writers use one salt per archive, one more each time files are added).
  *
  * Error policy: every function that can fail returns one of the ERAR_* codes below (0 means
  * success); RAROpenArchive reports its code in the record's OpenResult. No function prints,
@@ -95,7 +105,7 @@ extern "C" {
 #define ERAR_END_ARCHIVE 10    /* no further header: the end of the archive */
 #define ERAR_NO_MEMORY 11      /* not enough memory */
 #define ERAR_BAD_DATA 12       /* damaged data or header, checksum mismatch, truncated volume,
-                                  a missing or wrong password */
+                                  a wrong password where nothing tells it from damage */
 #define ERAR_BAD_ARCHIVE 13    /* the file is not a RAR archive */
 #define ERAR_UNKNOWN_FORMAT 14 /* unknown comment or data format, or a cipher before AES */
 #define ERAR_EOPEN 15          /* a volume cannot be opened (missing, or the callback cancelled) */
@@ -104,6 +114,11 @@ extern "C" {
 #define ERAR_EREAD 18          /* a read error */
 #define ERAR_EWRITE 19         /* a write error (a full disk), or cancelled by the data callback */
 #define ERAR_SMALL_BUF 20      /* the comment buffer is too small */
+/* Above 20, so that a caller's table of the codes above reads them as failures ("unknown"),
+ * never as the end of the archive or a success: */
+#define ERAR_MISSING_PASSWORD 22 /* encrypted headers or an encrypted file, and no password */
+#define ERAR_BAD_PASSWORD 24     /* the password is wrong (see Passwords above) */
+#define ERAR_KEY_LIMIT 30        /* keys needed for more salts than a handle derives */
 
 /* RAROpenArchive's open modes. */
 #define RAR_OM_LIST 0
@@ -185,18 +200,21 @@ int RARCloseArchive(RARHANDLE hArcData);
  * there. A file whose header was read but not processed is skipped first. A file split
  * across volumes is reported once, with the header of its first part. Returns 0,
  * ERAR_END_ARCHIVE after the last one, ERAR_BAD_DATA for a damaged header or truncated
- * volume, or, with encrypted headers, for a missing or wrong password (repeatable: set the
- * password and call again), ERAR_EOPEN for a missing volume, ERAR_EREAD. */
+ * volume, with encrypted headers ERAR_MISSING_PASSWORD or ERAR_BAD_PASSWORD (repeatable:
+ * set the password and call again) or ERAR_KEY_LIMIT, ERAR_EOPEN for a missing volume,
+ * ERAR_EREAD. */
 int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
 
 /* Processes the file whose header was read last: RAR_SKIP, RAR_TEST (decode and check) or
- * RAR_EXTRACT; any other value skips. With RAR_EXTRACT the file goes under DestPath (the
+ * RAR_EXTRACT; any other value skips. After ERAR_MISSING_PASSWORD or ERAR_BAD_PASSWORD the
+ * file is still the one to process. With RAR_EXTRACT the file goes under DestPath (the
  * current directory when null; created when missing); DestName, when not null, is the full
  * output name instead, taken as given. Folders on the way are created. Skipping a file of a
  * solid archive decodes it, since the files after it need its history.
  * An encrypted file is decrypted with the password in force at this call.
- * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch, or an encrypted file
- * with a missing or wrong password); ERAR_UNKNOWN_FORMAT (a method or cipher this library
+ * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch, or a RAR 3.x/4.x file
+ * with a wrong password); ERAR_MISSING_PASSWORD, ERAR_BAD_PASSWORD, ERAR_KEY_LIMIT (an
+ * encrypted file); ERAR_UNKNOWN_FORMAT (a method or cipher this library
  * does not decode, or libarchive or libb2 missing where the file needs it); ERAR_ECREATE
  * (the file or a folder
  * cannot be created, a refused name or link); ERAR_EWRITE (a short write, a full disk, or
@@ -217,7 +235,7 @@ void RARSetProcessDataProc(RARHANDLE hArcData, RARProcessDataProc ProcessDataPro
  * multibyte character set (converted to UTF-16 for RAR 3.x/4.x keys, to UTF-8 for RAR 5.0);
  * null or empty means none. The library keeps its own copy, wiped when it is replaced or the
  * handle closed; a password that differs drops the keys derived from the one before. No
- * result: the password shows as right or wrong when it is used (ERAR_BAD_DATA). */
+ * result: the password shows as right or wrong when it is used (ERAR_BAD_PASSWORD). */
 void RARSetPassword(RARHANDLE hArcData, char *Password);
 
 #ifdef __cplusplus

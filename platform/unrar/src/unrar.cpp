@@ -147,15 +147,21 @@ int RARProcessFile(RARHANDLE handle, int operation, char* destPath, char* destNa
   if (!archive->headerWaiting) return ERAR_END_ARCHIVE;
   archive->headerWaiting = false;
   try {
+    int code = 0;
     switch (operation) {
       case RAR_TEST:
-        return archive->extractor.Test();
+        code = archive->extractor.Test();
+        break;
       case RAR_EXTRACT:
-        return archive->extractor.Extract(destPath ? destPath : "", destName ? destName : "",
+        code = archive->extractor.Extract(destPath ? destPath : "", destName ? destName : "",
                                           archive->localName);
+        break;
       default:
         return archive->extractor.Skip();
     }
+    // Nothing of the file was read: it may be tried again with another password.
+    archive->headerWaiting = code == ERAR_MISSING_PASSWORD || code == ERAR_BAD_PASSWORD;
+    return code;
   } catch (const std::bad_alloc&) {
     return ERAR_NO_MEMORY;
   } catch (...) {

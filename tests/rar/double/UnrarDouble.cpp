@@ -12,6 +12,8 @@ namespace {
 struct Handle {
   const Archive* archive;
   std::size_t next_file = 0;
+  std::size_t next_read_code = 0;
+  std::size_t next_process_code = 0;  // of the current file
   const File* current = nullptr;
   RARChangeVolProc change_volume = nullptr;
   RARProcessDataProc process_data = nullptr;
@@ -112,6 +114,11 @@ int RARReadHeader(RARHANDLE archive, struct RARHeaderData* header) {
   seen.header_comment_buffers.push_back(header->CmtBuf);
   seen.header_comment_sizes.push_back(header->CmtBufSize);
 
+  if (handle.next_read_code < handle.archive->first_read_codes.size()) {
+    const int code = handle.archive->first_read_codes[handle.next_read_code++];
+    Record("read fails " + std::to_string(code));
+    return code;
+  }
   if (handle.next_file == handle.archive->files.size()) {
     handle.current = nullptr;
     Record("read end " + std::to_string(handle.archive->end_code));
@@ -119,6 +126,7 @@ int RARReadHeader(RARHANDLE archive, struct RARHeaderData* header) {
   }
   const File& file = handle.archive->files[handle.next_file++];
   handle.current = &file;
+  handle.next_process_code = 0;
   CopyField(header->ArcName, file.volume);
   CopyField(header->FileName, file.name);
   header->Flags = file.flags;
@@ -138,6 +146,11 @@ int RARProcessFile(RARHANDLE archive, int operation, char* dest_path, char* dest
                                                 : "test ";
   Record(verb + file.name + " to " + PathText(dest_path) +
          (dest_name != nullptr ? " as " + std::string(dest_name) : ""));
+  if (handle.next_process_code < file.first_codes.size()) {
+    const int code = file.first_codes[handle.next_process_code++];
+    if (code != ERAR_MISSING_PASSWORD && code != ERAR_BAD_PASSWORD) handle.current = nullptr;
+    return code;
+  }
   if (operation == RAR_EXTRACT) AnnounceTransfers(handle, file);
   handle.current = nullptr;
   return file.process_code;

@@ -7,6 +7,7 @@
 // Log entries:
 //   open NAME                 RAROpenArchive
 //   read NAME | read end CODE RARReadHeader: a header, or the code that ends the headers
+//   read fails CODE           RARReadHeader: one of first_read_codes
 //   skip NAME to DEST         RARProcessFile with RAR_SKIP (DEST is "(null)" for a null path)
 //   extract NAME to DEST      RARProcessFile with RAR_EXTRACT
 //   volume NAME mode M -> R   a call of the change-volume callback and its answer
@@ -27,6 +28,9 @@ struct File {
   unsigned flags = 0;
   std::string volume = "disk1.rar";  // the header's ArcName
   int process_code = ERAR_SUCCESS;   // RARProcessFile's answer, for skip and extract alike
+  // Answers of RARProcessFile before process_code, one per call; after ERAR_MISSING_PASSWORD
+  // and ERAR_BAD_PASSWORD the file stays current, as the library keeps it.
+  std::vector<int> first_codes{};
   // Announced while the file is extracted: first the volume changes, then the data blocks.
   // A block may claim more bytes than it holds (at most 4096 are passed).
   std::vector<std::pair<std::string, int>> volume_changes{};  // name, mode
@@ -38,6 +42,8 @@ struct Archive {
   bool handle_on_failure = true;  // whether a failed open still hands out a handle
   std::string comment{};          // written to the caller's buffer; CmtSize is its length
   unsigned comment_state = 0;
+  // Answers of RARReadHeader before the first file's header, one per call (encrypted headers).
+  std::vector<int> first_read_codes{};
   std::vector<File> files{};
   int end_code = ERAR_END_ARCHIVE;  // the header read after the last file
 };

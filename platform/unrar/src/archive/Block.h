@@ -45,8 +45,8 @@ struct Block {
 
 // Result of reading a block: Ok, the clean end of the file (no end block), or why it failed.
 // The two password results leave nothing consumed that matters: the block can be read again
-// once another password is set.
-enum class ReadStatus { Ok, EndOfFile, Damaged, ReadError, NoPassword, WrongPassword };
+// once another password is set. KeyLimit: the handle derives no key for another salt.
+enum class ReadStatus { Ok, EndOfFile, Damaged, ReadError, NoPassword, WrongPassword, KeyLimit };
 
 class FormatReader {
  public:

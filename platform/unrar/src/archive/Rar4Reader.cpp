@@ -54,9 +54,10 @@ ReadStatus ReadEncryptedHeaderBytes(VolumeFile& file, Keyring& keyring, bool old
   if (n < 0) return ReadStatus::ReadError;
   if (n == 0) return ReadStatus::EndOfFile;
   if (n < static_cast<std::ptrdiff_t>(salt.size())) return ReadStatus::Damaged;
-  const crypto::Rar3Key* key = keyring.Rar3(salt, oldSha1);
-  if (key == nullptr) return ReadStatus::NoPassword;
-  crypto::AesCbc cipher(crypto::AesCbc::Direction::Decrypt, key->key, key->iv);
+  const auto found = keyring.Rar3(salt, oldSha1);
+  if (found.status == KeyStatus::NoPassword) return ReadStatus::NoPassword;
+  if (found.status != KeyStatus::Ok) return ReadStatus::KeyLimit;
+  crypto::AesCbc cipher(crypto::AesCbc::Direction::Decrypt, found.key->key, found.key->iv);
   std::vector<std::uint8_t> sealed(16);
   raw.resize(16 + 15);
   std::ptrdiff_t m = file.Read(sealed.data(), sealed.size());
@@ -70,7 +71,8 @@ ReadStatus ReadEncryptedHeaderBytes(VolumeFile& file, Keyring& keyring, bool old
   raw.resize(padded + 15);
   m = file.Read(sealed.data(), sealed.size());
   if (m < 0) return ReadStatus::ReadError;
-  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::Damaged;
+  // A size from a wrong key runs past the volume as often as not.
+  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::WrongPassword;
   cipher.Update(sealed.data(), sealed.size(), raw.data() + 16);
   raw.resize(headSize);
   return ReadStatus::Ok;
@@ -213,12 +215,16 @@ ReadStatus Rar4Reader::ReadBlock(VolumeFile& file, Block& block) {
     const ReadStatus status = ReadHeaderBytes(file, raw);
     return status == ReadStatus::Ok ? ReadClearBlock(raw, file, block) : status;
   }
-  const ReadStatus status = ReadEncryptedHeaderBytes(file, keyring_, oldSha1_, raw);
-  if (status != ReadStatus::Ok) return status;
+  ReadStatus status = ReadEncryptedHeaderBytes(file, keyring_, oldSha1_, raw);
+  if (status == ReadStatus::Ok) {
+    status = ReadClearBlock(raw, file, block);
+    if (status == ReadStatus::Damaged) status = ReadStatus::WrongPassword;
+  }
   // Without a check value a wrong password shows only as a header that does not match its
-  // checksum.
-  const ReadStatus parsed = ReadClearBlock(raw, file, block);
-  return parsed == ReadStatus::Damaged ? ReadStatus::WrongPassword : parsed;
+  // checksum; once the password has decrypted a header right, such a header is damaged.
+  if (status == ReadStatus::WrongPassword && keyring_.Confirmed()) return ReadStatus::Damaged;
+  if (status == ReadStatus::Ok) keyring_.Confirm();
+  return status;
 }
 
 ReadStatus Rar4Reader::ReadClearBlock(std::vector<std::uint8_t>& raw, VolumeFile& file,

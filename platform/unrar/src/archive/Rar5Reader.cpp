@@ -92,7 +92,8 @@ ReadStatus ReadEncryptedRawHeader(VolumeFile& file, const std::array<std::uint8_
   bytes.resize(padded + 15);
   m = file.Read(sealed.data(), sealed.size());
   if (m < 0) return ReadStatus::ReadError;
-  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::Damaged;
+  // A size from a wrong key runs past the volume as often as not.
+  if (static_cast<std::size_t>(m) < sealed.size()) return ReadStatus::WrongPassword;
   cipher.Update(sealed.data(), sealed.size(), bytes.data() + 16);
   bytes.resize(total);
   return CrcMatches(bytes) ? ReadStatus::Ok : ReadStatus::WrongPassword;
@@ -371,14 +372,24 @@ ReadStatus Rar5Reader::ReadBlock(VolumeFile& file, Block& block) {
   RawHeader header;
   ReadStatus status;
   if (headerCipher_) {
-    const crypto::Rar5Keys* keys = keyring_.Rar5(headerCipher_->salt, headerCipher_->kdfCount);
-    if (keys == nullptr) return ReadStatus::NoPassword;
-    const auto& check = headerCipher_->checkValue;
-    if (check && crypto::CheckValueIntact(*check) &&
-        !std::equal(keys->check.begin(), keys->check.end(), check->begin())) {
-      return ReadStatus::WrongPassword;
+    const auto keys =
+        keyring_.Rar5(headerCipher_->salt, headerCipher_->kdfCount, headerCipher_->checkValue);
+    switch (keys.status) {
+      case KeyStatus::Ok:
+        break;
+      case KeyStatus::NoPassword:
+        return ReadStatus::NoPassword;
+      case KeyStatus::WrongPassword:
+        return ReadStatus::WrongPassword;
+      case KeyStatus::TooManySalts:
+        return ReadStatus::KeyLimit;
+      case KeyStatus::Damaged:
+        return ReadStatus::Damaged;
     }
-    status = ReadEncryptedRawHeader(file, keys->key, header);
+    status = ReadEncryptedRawHeader(file, keys.key->key, header);
+    // Under a password that a check value or an earlier header proved, it is damage.
+    if (status == ReadStatus::WrongPassword && keyring_.Confirmed()) return ReadStatus::Damaged;
+    if (status == ReadStatus::Ok) keyring_.Confirm();
   } else {
     status = ReadRawHeader(file, header);
   }

@@ -73,9 +73,13 @@ int CodeOf(ReadStatus status) {
       return ERAR_END_ARCHIVE;
     case ReadStatus::ReadError:
       return ERAR_EREAD;
-    case ReadStatus::Damaged:
     case ReadStatus::NoPassword:
+      return ERAR_MISSING_PASSWORD;
     case ReadStatus::WrongPassword:
+      return ERAR_BAD_PASSWORD;
+    case ReadStatus::KeyLimit:
+      return ERAR_KEY_LIMIT;
+    case ReadStatus::Damaged:
       break;
   }
   return ERAR_BAD_DATA;
@@ -317,7 +321,7 @@ int VolumeSet::NextEntry() {
       return code == ERAR_END_ARCHIVE ? code : Fail(code);
     }
     if (status == ReadStatus::NoPassword || status == ReadStatus::WrongPassword) {
-      return ERAR_BAD_DATA;
+      return CodeOf(status);  // not lasting: read again with another password
     }
     if (status != ReadStatus::Ok) return Fail(CodeOf(status));
     if (block.kind == BlockKind::End) {

@@ -47,8 +47,9 @@ class VolumeSet {
   const ArchiveComment& comment() const { return comment_; }
 
   // Reads the next file header, leaving its data unread (the caller skips or reads it
-  // first). 0, ERAR_END_ARCHIVE, or an error code; ERAR_BAD_DATA, not sticky, when the
-  // headers are encrypted and the password is missing or wrong.
+  // first). 0, ERAR_END_ARCHIVE, or an error code; ERAR_MISSING_PASSWORD or
+  // ERAR_BAD_PASSWORD, not sticky, when the headers are encrypted and the password is missing
+  // or wrong.
   int NextEntry();
   // The current entry as its first part's header gives it, and the volume it was read in.
   const Entry& entry() const { return entry_; }

@@ -12,7 +12,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 // Reading ahead pays for its thread from this much data on.
 constexpr std::size_t kAheadFrom = 1024 * 1024;
 
-EntryKey Failed(EntryKey::Status status) {
+EntryKey Failed(KeyStatus status) {
   EntryKey key;
   key.status = status;
   return key;
@@ -24,24 +24,18 @@ EntryKey FindEntryKey(Keyring& keyring, const Entry& entry) {
   EntryKey found;
   const EntryCipher& cipher = *entry.cipher;
   if (entry.format == ArchiveFormat::Rar4) {
-    const crypto::Rar3Key* key =
-        keyring.Rar3(std::span<const std::uint8_t, 8>(cipher.salt), cipher.oldSha1);
-    if (key == nullptr) return Failed(EntryKey::Status::NoPassword);
-    found.key.assign(key->key.begin(), key->key.end());
-    found.iv = key->iv;
+    const auto key = keyring.Rar3(std::span<const std::uint8_t, 8>(cipher.salt), cipher.oldSha1);
+    if (key.status != KeyStatus::Ok) return Failed(key.status);
+    found.key.assign(key.key->key.begin(), key.key->key.end());
+    found.iv = key.key->iv;
     return found;
   }
-  if (cipher.kdfCount > crypto::kMaxRar5KdfCount) return Failed(EntryKey::Status::Damaged);
-  const crypto::Rar5Keys* keys =
-      keyring.Rar5(std::span<const std::uint8_t, 16>(cipher.salt), cipher.kdfCount);
-  if (keys == nullptr) return Failed(EntryKey::Status::NoPassword);
-  if (cipher.checkValue && crypto::CheckValueIntact(*cipher.checkValue) &&
-      !std::equal(keys->check.begin(), keys->check.end(), cipher.checkValue->begin())) {
-    return Failed(EntryKey::Status::WrongPassword);
-  }
-  found.key.assign(keys->key.begin(), keys->key.end());
+  const auto keys = keyring.Rar5(std::span<const std::uint8_t, 16>(cipher.salt), cipher.kdfCount,
+                                 cipher.checkValue);
+  if (keys.status != KeyStatus::Ok) return Failed(keys.status);
+  found.key.assign(keys.key->key.begin(), keys.key->key.end());
   found.iv = cipher.iv;
-  if (cipher.tweakedChecksums) found.checksumKey = keys->hashKey;
+  if (cipher.tweakedChecksums) found.checksumKey = keys.key->hashKey;
   return found;
 }
 

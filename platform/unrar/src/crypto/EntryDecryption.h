@@ -17,8 +17,7 @@
 namespace unrar {
 
 struct EntryKey {
-  enum class Status { Ok, NoPassword, WrongPassword, Damaged };
-  Status status = Status::Ok;
+  KeyStatus status = KeyStatus::Ok;
   std::vector<std::uint8_t> key;  // 16 bytes (RAR 4) or 32 (RAR 5)
   std::array<std::uint8_t, 16> iv{};
   std::optional<std::array<std::uint8_t, 32>> checksumKey;  // keyed checksums (RAR 5)

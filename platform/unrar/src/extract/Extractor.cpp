@@ -102,18 +102,23 @@ DecodeResult Extractor::DecodeRar4(Rar4Decoder kind, PackedSource& packed, Unpac
 DecodeResult Extractor::Decode(UnpackedSink& sink) {
   EntrySource packed(volumes_);
   checksumKey_.reset();
+  keyFailure_ = 0;
   return volumes_.entry().encrypted ? DecodeEncrypted(packed, sink) : DecodeFrom(packed, sink);
 }
 
 // The decryption layer: the key from the handle's keyring, and the decoders fed with the
 // decrypted data. A missing password, or a wrong one that a RAR 5 check value shows, fails
-// the file before any data is read; otherwise a wrong one shows as damaged data.
+// the file before any data is read (keyFailure_ says why); otherwise a wrong one shows as
+// damaged data.
 DecodeResult Extractor::DecodeEncrypted(PackedSource& encrypted, UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
   // The ciphers before AES, and another encryption version of RAR 5, are not decrypted.
   if (!entry.cipher) return {DecodeStatus::Unsupported, 0};
   const EntryKey key = FindEntryKey(volumes_.keyring(), entry);
-  if (key.status != EntryKey::Status::Ok) return {DecodeStatus::BadData, 0};
+  if (key.status != KeyStatus::Ok) {
+    keyFailure_ = KeyFailureCode(key.status);
+    return {DecodeStatus::BadData, 0};
+  }
   checksumKey_ = key.checksumKey;
   std::optional<std::uint64_t> plainLimit;
   if (entry.IsStored()) plainLimit = entry.unpSize;
@@ -142,7 +147,7 @@ int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {
     case DecodeStatus::Ok:
       break;
     case DecodeStatus::BadData:
-      return ERAR_BAD_DATA;
+      return keyFailure_ != 0 ? keyFailure_ : ERAR_BAD_DATA;
     case DecodeStatus::SourceError:
       return volumes_.error();
     case DecodeStatus::SinkStopped:

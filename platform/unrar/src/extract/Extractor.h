@@ -63,6 +63,8 @@ class Extractor {
   std::size_t copyBufferSize_ = 0;
   // The key of the keyed checksums of the encrypted file decoded last.
   std::optional<std::array<std::uint8_t, 32>> checksumKey_;
+  // Why the key of the encrypted file decoded last could not be had (an ERAR code), or 0.
+  int keyFailure_ = 0;
   PlacedNames placedNames_;
 };
 
