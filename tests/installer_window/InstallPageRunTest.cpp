@@ -314,8 +314,6 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
           bool whole = std::all_of(files.begin(), files.end(),
                                    [](const auto& file) { return file.second == "data"; });
           std::fprintf(stderr, "installed %zu files, whole: %d\n", files.size(), whole);
-          std::error_code ignored;
-          std::filesystem::remove_all(folder.Path(), ignored);
         });
         Install();
         std::fprintf(stderr, "the run went on\n");

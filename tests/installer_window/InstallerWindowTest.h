@@ -11,6 +11,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "e2e/ReleaseFolder.h"
+#include "Unprivileged.h"
 
 inline const std::string kSampleIni =
     CrLfLines({"[TITLE]", "Sample Release 2.0", "[DESCRIPTION]", "First line", "", "Third line",
@@ -19,6 +20,13 @@ inline const std::string kSampleIni =
 class InstallerWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A death test's process ends in the way out, which skips the test's own end.
+    static const bool folderRemovedOnTheWayOut = (vcl::AddExitProc([] {
+                                                    RegainRootRights();
+                                                    ReleaseFolder::RemoveLiveFolders();
+                                                  }),
+                                                  true);
+    (void)folderRemovedOnTheWayOut;
     currentDirectory_.emplace(folder.Path());
     MusicCalls().clear();
     // A fresh process: the unit's values are empty.
