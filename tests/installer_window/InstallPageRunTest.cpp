@@ -1,7 +1,9 @@
 // The Install button and the progress page: the run through the real library, the page's
 // states, the labels, and what ends a run.
 #include <QImage>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "InstallPageFixture.h"
 
@@ -26,6 +28,9 @@ PageState State() {
 std::string Base(const std::string& path) { return std::filesystem::path(path).filename(); }
 
 // Records the page as each per-file event finds it, before the window's own handler runs.
+// ProcessMessages pumps at most once a millisecond: after this wait its next call pumps.
+void WaitUntilTheNextPumpIsDue() { std::this_thread::sleep_for(std::chrono::microseconds(1100)); }
+
 class EventLog {
  public:
   EventLog() {
@@ -136,16 +141,20 @@ TEST_F(ProgressPage, ASecondRunStartsWithTheFirstRunsTexts) {
   std::filesystem::remove_all(target());
   std::filesystem::create_directory(target());
 
-  EventLog log;
   // What the user sees when the first file's event lets the messages through: the new
-  // file's name already, the volume label not yet.
+  // file's name already, the volume label not yet. A message posted as that event begins is
+  // delivered by its pump, which the wait makes due.
   std::optional<PageState> seenAtFirstFile;
-  QTimer watcher;
-  watcher.setInterval(0);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (!log.states.empty() && !seenAtFirstFile) seenAtFirstFile = State();
-  });
-  watcher.start();
+  Form1->RAR1->OnExtracting = [extracting = Form1->RAR1->OnExtracting, &seenAtFirstFile](
+                                  vcl::TObject* sender, RARHeaderData file) {
+    if (std::string(file.FileName) == "a.txt") {
+      QMetaObject::invokeMethod(
+          qApp, [&seenAtFirstFile] { seenAtFirstFile = State(); }, Qt::QueuedConnection);
+      WaitUntilTheNextPumpIsDue();
+    }
+    extracting(sender, file);
+  };
+  EventLog log;
   Install();
   ASSERT_FALSE(log.states.empty());
   EXPECT_EQ(log.states.front(), (PageState{false, true, first.volume, first.file, first.status}));
@@ -165,13 +174,16 @@ std::vector<mkrar::Item> ManySmallFiles() {
   return items;
 }
 
-// Clicks the Exit link once the run's first file is written.
+// Clicks the Exit link once the run's first file is written; the click is delivered by the
+// pump of that file's event.
 void ClickExitAfterTheFirstFile() {
   Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract, clicked = false](
                                vcl::TObject* sender, RARHeaderData file, bool result) mutable {
-    if (!clicked)
+    if (!clicked) {
       QTimer::singleShot(
           0, [] { QTest::mouseClick(Form1->Label4->Widget(), Qt::LeftButton, {}, QPoint(4, 4)); });
+      WaitUntilTheNextPumpIsDue();
+    }
     clicked = true;
     extract(sender, file, result);
   };
@@ -319,7 +331,7 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
         std::fprintf(stderr, "the run went on\n");
       },
       testing::ExitedWithCode(0),
-      "\nmusic stopped\ninstalled ([1-9]|[1-9][0-9]|1[0-9][0-9]) files, whole: 1\n$");
+      "\nmusic stopped\ninstalled 1 files, whole: 1\n$");
 }
 
 }  // namespace
