@@ -2,6 +2,7 @@
 // states, the labels, and what ends a run.
 #include <QImage>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -174,17 +175,17 @@ std::vector<mkrar::Item> ManySmallFiles() {
   return items;
 }
 
-// Clicks the Exit link once the run's first file is written; the click is delivered by the
-// pump of that file's event.
-void ClickExitAfterTheFirstFile() {
-  Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract, clicked = false](
-                               vcl::TObject* sender, RARHeaderData file, bool result) mutable {
-    if (!clicked) {
+// Clicks the Exit link once the run's 20th file is written, while the library makes files
+// ahead on a thread of its own; the click is delivered by the pump of that file's event.
+void ClickExitAfterTheTwentiethFile() {
+  // The component calls a copy of its handler: the count lives beside it.
+  Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract, written = std::make_shared<int>(0)](
+                               vcl::TObject* sender, RARHeaderData file, bool result) {
+    if (++*written == 20) {
       QTimer::singleShot(
           0, [] { QTest::mouseClick(Form1->Label4->Widget(), Qt::LeftButton, {}, QPoint(4, 4)); });
       WaitUntilTheNextPumpIsDue();
     }
-    clicked = true;
     extract(sender, file, result);
   };
 }
@@ -320,7 +321,7 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
   EXPECT_EXIT(
       {
         StartUpWithArchive();
-        ClickExitAfterTheFirstFile();
+        ClickExitAfterTheTwentiethFile();
         vcl::AddExitProc([this] {
           std::map<std::string, std::string> files = Installed();
           bool whole = std::all_of(files.begin(), files.end(),
@@ -331,7 +332,7 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
         std::fprintf(stderr, "the run went on\n");
       },
       testing::ExitedWithCode(0),
-      "\nmusic stopped\ninstalled 1 files, whole: 1\n$");
+      "\nmusic stopped\ninstalled 20 files, whole: 1\n$");
 }
 
 }  // namespace
