@@ -68,7 +68,8 @@ inline bool SealBlock(std::span<const std::uint8_t> data, std::size_t& at, std::
   const auto header = data.subspan(at, headerSize);
   Append(out, cipher.EncryptHeader(Bytes(header.begin(), header.end())));
   at += headerSize;
-  const std::size_t area = static_cast<std::size_t>(std::min<std::uint64_t>(dataSize, data.size() - at));
+  const std::size_t area =
+      static_cast<std::size_t>(std::min<std::uint64_t>(dataSize, data.size() - at));
   Append(out, data.subspan(at, area));
   at += area;
   return true;

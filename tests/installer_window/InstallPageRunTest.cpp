@@ -331,8 +331,7 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
         Install();
         std::fprintf(stderr, "the run went on\n");
       },
-      testing::ExitedWithCode(0),
-      "\nmusic stopped\ninstalled 20 files, whole: 1\n$");
+      testing::ExitedWithCode(0), "\nmusic stopped\ninstalled 20 files, whole: 1\n$");
 }
 
 }  // namespace

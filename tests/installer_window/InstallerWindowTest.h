@@ -10,8 +10,8 @@
 #include "RecordingMusic.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "e2e/ReleaseFolder.h"
 #include "Unprivileged.h"
+#include "e2e/ReleaseFolder.h"
 
 inline const std::string kSampleIni =
     CrLfLines({"[TITLE]", "Sample Release 2.0", "[DESCRIPTION]", "First line", "", "Third line",

@@ -22,6 +22,16 @@ std::string OneFileArchive(const TempDir& dir, mkrar::Format format) {
   return ReadFile(dir / "mkrar.rar");
 }
 
+// The archive reads whole: its one file, then its end.
+void ExpectTheFileAndTheEnd(const fs::path& archive, const fs::path& out) {
+  const ArchiveRun run = RunArchive(archive, out);
+  EXPECT_EQ(run.openResult, 0);
+  ASSERT_EQ(run.files.size(), 1u);
+  EXPECT_EQ(run.files[0].code, 0);
+  EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
+  EXPECT_EQ(ReadFile(out / "a.txt"), "lenient");
+}
+
 TEST(LenientMetadataTest, Rar5EndBlockWithoutItsFlagsEndsTheArchive) {
   TempDir dir;
   std::string archive = OneFileArchive(dir, mkrar::Format::Rar5);
@@ -33,12 +43,7 @@ TEST(LenientMetadataTest, Rar5EndBlockWithoutItsFlagsEndsTheArchive) {
   PutLe(crc, 0, Crc32(header), 4);
   WriteFile(dir / "short_end.rar", archive + crc + header);
 
-  const ArchiveRun run = RunArchive(dir / "short_end.rar", dir / "out");
-  EXPECT_EQ(run.openResult, 0);
-  ASSERT_EQ(run.files.size(), 1u);
-  EXPECT_EQ(run.files[0].code, 0);
-  EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
-  EXPECT_EQ(ReadFile(dir / "out/a.txt"), "lenient");
+  ExpectTheFileAndTheEnd(dir / "short_end.rar", dir / "out");
 }
 
 TEST(LenientMetadataTest, Rar4ExtendedTimeFlagWithoutTheFieldReadsWithoutTheTimes) {
@@ -56,12 +61,7 @@ TEST(LenientMetadataTest, Rar4ExtendedTimeFlagWithoutTheFieldReadsWithoutTheTime
   PutLe(archive, file, Crc32(archive.substr(file + 2, size - 2)) & 0xFFFF, 2);
   WriteFile(dir / "short_time.rar", archive);
 
-  const ArchiveRun run = RunArchive(dir / "short_time.rar", dir / "out");
-  EXPECT_EQ(run.openResult, 0);
-  ASSERT_EQ(run.files.size(), 1u);
-  EXPECT_EQ(run.files[0].code, 0);
-  EXPECT_EQ(run.endCode, ERAR_END_ARCHIVE);
-  EXPECT_EQ(ReadFile(dir / "out/a.txt"), "lenient");
+  ExpectTheFileAndTheEnd(dir / "short_time.rar", dir / "out");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "out/a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1'234'567'890) << "the header's own time";
