@@ -1,7 +1,8 @@
 // Writes the starting inputs of the fuzz targets into a folder per target:
 //   seedmaker OUT [ARCHIVE...]
 // - unrar_library: archives written here by mkrar (both formats, folders, links, comments,
-//   volumes) and each archive given, its volumes joined as one input;
+//   volumes) and each archive given, its volumes joined as one input; the same for
+//   unrar_library_sealed, and encrypted ones for unrar_library_password;
 // - decoder_<name>: the packed streams of the given RAR 4 archives' compressed files, in the
 //   decoder targets' frame, one input per solid run.
 #include <filesystem>
@@ -62,7 +63,10 @@ void WriteMkrarSeeds(const fs::path& out) {
       fs::create_directories(work);
       const auto volumes =
           mkrar::WriteArchive((work / "seed.part1.rar").string(), written, options);
-      WriteFile(out / "unrar_library" / ("mkrar-" + std::to_string(n++)), JoinVolumes(volumes));
+      WriteFile(out / "unrar_library" / ("mkrar-" + std::to_string(n)), JoinVolumes(volumes));
+      // The sealed target encrypts the plain headers itself.
+      WriteFile(out / "unrar_library_sealed" / ("mkrar-" + std::to_string(n++)),
+                JoinVolumes(volumes));
       // The same encrypted with the password target's password, files only and headers too,
       // at RAR 5's least key derivation count, so that a run stays short.
       for (const bool headers : {false, true}) {
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
     }
     WriteFile(out / "unrar_library" / archive.stem(), JoinVolumes(set));
     WriteFile(out / "unrar_library_password" / archive.stem(), JoinVolumes(set));
+    WriteFile(out / "unrar_library_sealed" / archive.stem(), JoinVolumes(set));
     WriteDecoderSeeds(out, archive);
   }
   return 0;

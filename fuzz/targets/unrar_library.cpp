@@ -1,15 +1,20 @@
 // libunrar through its seven functions: the input's volumes are written to a scratch folder,
 // every file is tested, then every file is extracted into a target folder. Built a second
 // time with FUZZ_PASSWORD, the password is set after the open, so that encrypted headers and
-// files are decrypted (the unrar_library_password target). The run aborts when
-// the comment breaks its contract, or when anything changed beside the target or a link in it
-// reaches outside: the volumes lie beside the target, which holds the user's own outward symlink
-// "own" as bait.
+// files are decrypted (the unrar_library_password target); built a third time with
+// FUZZ_SEAL_HEADERS too, the input's plain headers are first encrypted with that password, so
+// that the decrypted headers are what the fuzzer mutates (unrar_library_sealed). The run
+// aborts when the comment breaks its contract, or when anything changed beside the target or a
+// link in it reaches outside: the volumes lie beside the target, which holds the user's own
+// outward symlink "own" as bait. When the scratch space itself fails (a full file system, no
+// descriptors left), the input is skipped: that says nothing about the library.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +25,43 @@
 #include "../FuzzTarget.h"
 #include "../VolumeInput.h"
 #include "unrar.h"
+#ifdef FUZZ_SEAL_HEADERS
+#include "../SealedHeaders.h"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool IsEnvironmentFailure(const std::error_code& error) {
+  const std::errc kinds[] = {std::errc::no_space_on_device, std::errc::too_many_files_open,
+                             std::errc::too_many_files_open_in_system,
+                             std::errc::not_enough_memory};
+  return std::any_of(std::begin(kinds), std::end(kinds),
+                     [&](std::errc kind) { return error == std::make_error_code(kind); }) ||
+         error.value() == EDQUOT;
+}
+
+[[noreturn]] void ThrowSystemError(const fs::path& path) {
+  throw fs::filesystem_error("scratch", path, std::error_code(errno, std::generic_category()));
+}
+
+// Writes `bytes` as the whole file, through no link.
+void WriteWhole(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemError(path);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      ThrowSystemError(path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) ThrowSystemError(path);
+}
 
 struct Scratch {
   fs::path root, in, beside, target, outside, bait;
@@ -39,7 +77,7 @@ struct Scratch {
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "unrar-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (::mkdtemp(pattern.data()) == nullptr) ThrowSystemError(pattern);
     root = pattern;
     beside = root / "beside";
     in = beside / "in";
@@ -49,7 +87,8 @@ struct Scratch {
     fs::create_directories(in);
     fs::create_directories(target);
     fs::create_directories(outside);
-    std::ofstream(outside / "keep") << "keep";
+    const std::string_view keep = "keep";
+    WriteWhole(outside / "keep", {reinterpret_cast<const std::uint8_t*>(keep.data()), keep.size()});
     canonicalTarget = fs::canonical(target);
   }
   ~Scratch() {
@@ -80,17 +119,7 @@ struct Scratch {
   }
 
   void WriteVolumes(const std::vector<std::span<const std::uint8_t>>& volumes) {
-    for (std::size_t i = 0; i < volumes.size(); ++i) {
-      const int fd =
-          ::open(Volume(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0) std::abort();
-      for (std::size_t done = 0; done < volumes[i].size();) {
-        const ssize_t n = ::write(fd, volumes[i].data() + done, volumes[i].size() - done);
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-      }
-      ::close(fd);
-    }
+    for (std::size_t i = 0; i < volumes.size(); ++i) WriteWhole(Volume(i), volumes[i]);
     // Those of a longer set before this one.
     for (std::size_t i = volumes.size(); i < volumesWritten; ++i) fs::remove(Volume(i));
     volumesWritten = volumes.size();
@@ -173,13 +202,27 @@ void Process(const std::string& firstVolume, int operation, const fs::path& targ
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Scratch scratch;
-  scratch.ClearTarget();
-  const auto volumes = fuzz::SplitVolumes({data, size});
-  scratch.WriteVolumes(volumes);
-  const std::string first = scratch.Volume(0).string();
-  Process(first, RAR_TEST, scratch.target);
-  Process(first, RAR_EXTRACT, scratch.target);
-  scratch.CheckContained(volumes.size());
+  auto volumes = fuzz::SplitVolumes({data, size});
+#ifdef FUZZ_SEAL_HEADERS
+  // One salt for every input: the library derives its key once per input, at the least cost.
+  static const mkrar::ArchiveCipher rar4(false, FUZZ_PASSWORD, 0);
+  static const mkrar::ArchiveCipher rar5(true, FUZZ_PASSWORD, 0);
+  std::vector<std::vector<std::uint8_t>> sealed;
+  for (const auto& volume : volumes) sealed.push_back(fuzz::SealHeaders(volume, rar4, rar5));
+  for (std::size_t i = 0; i < volumes.size(); ++i) volumes[i] = sealed[i];
+#endif
+  try {
+    static Scratch scratch;
+    scratch.ClearTarget();
+    scratch.WriteVolumes(volumes);
+    const std::string first = scratch.Volume(0).string();
+    Process(first, RAR_TEST, scratch.target);
+    Process(first, RAR_EXTRACT, scratch.target);
+    scratch.CheckContained(volumes.size());
+  } catch (const fs::filesystem_error& error) {
+    if (!IsEnvironmentFailure(error.code())) throw;
+    std::fprintf(stderr, "input skipped: the scratch space failed: %s\n", error.what());
+    return -1;
+  }
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -14,15 +15,21 @@ class ReleaseFolder {
   ReleaseFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "install-test.XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (!path_.empty()) Live().insert(path_);
   }
   ~ReleaseFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    Live().erase(path_);
+    Remove(path_);
   }
   ReleaseFolder(const ReleaseFolder&) = delete;
   ReleaseFolder& operator=(const ReleaseFolder&) = delete;
+
+  // Removes every folder that exists now: for a process that ends without destroying them,
+  // such as a death test's child, which runs its test again and leaves from inside it.
+  static void RemoveLiveFolders() {
+    for (const std::filesystem::path& path : Live()) Remove(path);
+    Live().clear();
+  }
 
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
@@ -41,6 +48,18 @@ class ReleaseFolder {
   }
 
  private:
+  static void Remove(const std::filesystem::path& path) {
+    if (path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+  static std::set<std::filesystem::path>& Live() {
+    static std::set<std::filesystem::path> paths;
+    return paths;
+  }
+
   std::filesystem::path path_;
 };
 

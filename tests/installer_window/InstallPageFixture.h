@@ -75,15 +75,12 @@ class InstallPageTest : public InstallerWindowTest {
   std::filesystem::path target() const { return folder / "target"; }
 
   // For death tests, whose process ends in the way out, which skips the test's own end:
-  // the way out then writes the files in the target to stderr ("installed: a.txt=a ")
-  // and removes the test's folder.
+  // the way out then writes the files in the target to stderr ("installed: a.txt=a ").
   void PrintTheInstalledFilesAtTheEnd() {
     vcl::AddExitProc([this] {
       std::string files;
       for (const auto& [name, contents] : Installed()) files += name + "=" + contents + " ";
       std::fprintf(stderr, "installed: %s\n", files.c_str());
-      std::error_code ignored;
-      std::filesystem::remove_all(folder.Path(), ignored);
     });
   }
 };

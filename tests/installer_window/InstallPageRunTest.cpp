@@ -2,8 +2,14 @@
 // states, the labels, and what ends a run.
 #include <QDialog>
 #include <QImage>
+<<<<<<< HEAD
 #include <QLineEdit>
+=======
+#include <chrono>
+#include <memory>
+>>>>>>> readers
 #include <optional>
+#include <thread>
 
 #include "InstallPageFixture.h"
 
@@ -28,6 +34,9 @@ PageState State() {
 std::string Base(const std::string& path) { return std::filesystem::path(path).filename(); }
 
 // Records the page as each per-file event finds it, before the window's own handler runs.
+// ProcessMessages pumps at most once a millisecond: after this wait its next call pumps.
+void WaitUntilTheNextPumpIsDue() { std::this_thread::sleep_for(std::chrono::microseconds(1100)); }
+
 class EventLog {
  public:
   EventLog() {
@@ -138,16 +147,20 @@ TEST_F(ProgressPage, ASecondRunStartsWithTheFirstRunsTexts) {
   std::filesystem::remove_all(target());
   std::filesystem::create_directory(target());
 
-  EventLog log;
   // What the user sees when the first file's event lets the messages through: the new
-  // file's name already, the volume label not yet.
+  // file's name already, the volume label not yet. A message posted as that event begins is
+  // delivered by its pump, which the wait makes due.
   std::optional<PageState> seenAtFirstFile;
-  QTimer watcher;
-  watcher.setInterval(0);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (!log.states.empty() && !seenAtFirstFile) seenAtFirstFile = State();
-  });
-  watcher.start();
+  Form1->RAR1->OnExtracting = [extracting = Form1->RAR1->OnExtracting, &seenAtFirstFile](
+                                  vcl::TObject* sender, RARHeaderData file) {
+    if (std::string(file.FileName) == "a.txt") {
+      QMetaObject::invokeMethod(
+          qApp, [&seenAtFirstFile] { seenAtFirstFile = State(); }, Qt::QueuedConnection);
+      WaitUntilTheNextPumpIsDue();
+    }
+    extracting(sender, file);
+  };
+  EventLog log;
   Install();
   ASSERT_FALSE(log.states.empty());
   EXPECT_EQ(log.states.front(), (PageState{false, true, first.volume, first.file, first.status}));
@@ -167,14 +180,17 @@ std::vector<mkrar::Item> ManySmallFiles() {
   return items;
 }
 
-// Clicks the Exit link once the run's first file is written.
-void ClickExitAfterTheFirstFile() {
-  Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract, clicked = false](
-                               vcl::TObject* sender, RARHeaderData file, bool result) mutable {
-    if (!clicked)
+// Clicks the Exit link once the run's 20th file is written, while the library makes files
+// ahead on a thread of its own; the click is delivered by the pump of that file's event.
+void ClickExitAfterTheTwentiethFile() {
+  // The component calls a copy of its handler: the count lives beside it.
+  Form1->RAR1->OnExtract = [extract = Form1->RAR1->OnExtract, written = std::make_shared<int>(0)](
+                               vcl::TObject* sender, RARHeaderData file, bool result) {
+    if (++*written == 20) {
       QTimer::singleShot(
           0, [] { QTest::mouseClick(Form1->Label4->Widget(), Qt::LeftButton, {}, QPoint(4, 4)); });
-    clicked = true;
+      WaitUntilTheNextPumpIsDue();
+    }
     extract(sender, file, result);
   };
 }
@@ -355,20 +371,22 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
   EXPECT_EXIT(
       {
         StartUpWithArchive();
-        ClickExitAfterTheFirstFile();
+        ClickExitAfterTheTwentiethFile();
         vcl::AddExitProc([this] {
           std::map<std::string, std::string> files = Installed();
           bool whole = std::all_of(files.begin(), files.end(),
                                    [](const auto& file) { return file.second == "data"; });
           std::fprintf(stderr, "installed %zu files, whole: %d\n", files.size(), whole);
-          std::error_code ignored;
-          std::filesystem::remove_all(folder.Path(), ignored);
         });
         Install();
         std::fprintf(stderr, "the run went on\n");
       },
+<<<<<<< HEAD
       testing::ExitedWithCode(0),
       "(^|\n)music stopped\ninstalled ([1-9]|[1-9][0-9]|1[0-9][0-9]) files, whole: 1\n$");
+=======
+      testing::ExitedWithCode(0), "\nmusic stopped\ninstalled 20 files, whole: 1\n$");
+>>>>>>> readers
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(DirectoryPage, CreateInADirectoryWithoutWriteAccessIsDenied) {
         SeenBox seen;
         AnswerNextBox(seen, true);
         Press(Form1->Button1);
-        std::_Exit(0);
+        vcl::Halt(0);
       },
       testing::ExitedWithCode(0), ": File access denied\\.;");
   EXPECT_FALSE(std::filesystem::exists(folder / "locked" / "new"));

@@ -10,6 +10,7 @@
 #include "RecordingMusic.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unprivileged.h"
 #include "e2e/ReleaseFolder.h"
 
 inline const std::string kSampleIni =
@@ -19,6 +20,13 @@ inline const std::string kSampleIni =
 class InstallerWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A death test's process ends in the way out, which skips the test's own end.
+    static const bool folderRemovedOnTheWayOut = (vcl::AddExitProc([] {
+                                                    RegainRootRights();
+                                                    ReleaseFolder::RemoveLiveFolders();
+                                                  }),
+                                                  true);
+    (void)folderRemovedOnTheWayOut;
     currentDirectory_.emplace(folder.Path());
     MusicCalls().clear();
     // A fresh process: the unit's values are empty.

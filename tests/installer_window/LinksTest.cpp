@@ -65,7 +65,11 @@ TEST_F(Links, InfoRightAfterStartUpChangesNoRowAndOpensTheInformationWindow) {
 }
 
 TEST_F(Links, AboutThenInstallThenInfoBringsTheDescriptionBack) {
-  StartUp(kSampleIni);
+  // Ten description lines fill every row: About has to clear each one it leaves empty.
+  const std::vector<std::string> full = {"Ten", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  StartUp(CrLfLines({"[TITLE]", "Ten", "[DESCRIPTION]", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                     "10", "[FILENAME]", "disk1.rar"}));
+  ASSERT_EQ(Rows(), full);
   Click(Form1->Label3);
   EXPECT_EQ(Rows(), AboutRows());
   EXPECT_TRUE(DescriptionPage());
@@ -74,7 +78,7 @@ TEST_F(Links, AboutThenInstallThenInfoBringsTheDescriptionBack) {
   EXPECT_EQ(Rows(), AboutRows()) << "the rows stay as they are under the panel";
   Click(Form1->Label1);
   EXPECT_TRUE(DescriptionPage());
-  EXPECT_EQ(Rows(), kDescription);
+  EXPECT_EQ(Rows(), full);
   EXPECT_TRUE(Form2->Visible());
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RARArc.h"
@@ -286,5 +288,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EncryptedLayout{"Rar5Headers", mkrar::Format::Rar5, true},
                       EncryptedLayout{"Rar5Files", mkrar::Format::Rar5, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The way out destroys the component, and with it frees the library, from a handler in the
+// middle of a run, and never returns there: threads the library started for that run must
+// not be left running code that was unloaded.
+TEST_F(WrittenArchiveTest, ReleasedInTheMiddleOfARunTheLibraryLeavesNothingRunningWithoutIt) {
+  std::vector<mkrar::Item> items;
+  for (int i = 0; i < 100; ++i) items.push_back(File(std::to_string(i), "data"));
+  Write("disk1.rar", items);
+  EXPECT_EXIT(
+      {
+        int extracted = 0;
+        rar_->OnExtract = [&](vcl::TObject*, RARHeaderData, bool) {
+          // From the second file on, files are made ahead on a thread of the library's own.
+          if (++extracted < 2) return;
+          delete rar_;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          std::fflush(nullptr);
+          _exit(0);
+        };
+        rar_->Extract();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace

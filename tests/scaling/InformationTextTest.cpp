@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -174,6 +175,33 @@ TEST_F(InformationText, ShadesCoverAQuarterAHalfAndThreeQuartersAndTile) {
     }
 }
 
+TEST_F(InformationText, EighthBlocksFillTheirShareOfTheCellToTheDevicePixel) {
+  const struct {
+    char16_t glyph;
+    int eighths;
+    bool fromTop;
+  } blocks[] = {{u'▁', 1, false}, {u'▂', 2, false}, {u'▃', 3, false}, {u'▅', 5, false},
+                {u'▆', 6, false}, {u'▇', 7, false}, {u'▔', 1, true}};
+  // Code page 437 has none of them: they reach the view as text of its own.
+  vcl::CellTextView& view = Show({});
+  QString line;
+  for (const auto& block : blocks) line += QChar(block.glyph);
+  view.AppendLine(line);
+  Art art{DevicePixels(*view.viewport()), ExpectedPixelRatio()};
+  for (int column = 0; column < static_cast<int>(std::size(blocks)); ++column) {
+    const auto& block = blocks[column];
+    SCOPED_TRACE(QString(QChar(block.glyph)).toStdString());
+    // The share of the cell's device rows, the nearest whole number (a half rounds up).
+    const int rows = static_cast<int>(std::lround(block.eighths * art.CellHeight() / 8.0));
+    EXPECT_EQ(art.LitIn(column, 0), rows * art.CellWidth());
+    for (int y = 0; y < art.CellHeight(); ++y) {
+      const bool lit = block.fromTop ? y < rows : y >= art.CellHeight() - rows;
+      for (int x = column * art.CellWidth(); x < (column + 1) * art.CellWidth(); ++x)
+        ASSERT_EQ(art.Lit(x, y), lit) << "device pixel " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(InformationText, KeysScrollToTheEndsAndByRowsAndPages) {
   std::vector<std::string> lines;
   for (int i = 0; i < 200; ++i) lines.push_back("line " + std::to_string(i));
@@ -202,6 +230,29 @@ TEST_F(InformationText, KeysScrollToTheEndsAndByRowsAndPages) {
       << "Ctrl+End shows the last line in the last full row";
 }
 
+TEST_F(InformationText, APressInACellsRightHalfPutsTheCaretAfterItsCharacter) {
+  vcl::CellTextView& view = Show({"abcdefgh"});
+  const QSize cell = view.CellSize();
+  // Logical x within the cell where the press and the drag's end fall.
+  const struct {
+    const char* name;
+    int x;
+    const char* selected;  // by a drag from cell 2 to cell 4
+  } cases[] = {{"left halves: before the characters", 1, "cd"},
+               {"right halves: after them", cell.width() - 2, "de"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPoint from(2 * cell.width() + c.x, cell.height() / 2);
+    const QPoint to(4 * cell.width() + c.x, cell.height() / 2);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(view.SelectedText(), c.selected);
+  }
+}
+
 TEST_F(InformationText, TheMouseSelectsAndCtrlCCopies) {
   vcl::CellTextView& view = Show({"first line", "second line"});
   const QSize cell = view.CellSize();
@@ -226,6 +277,36 @@ TEST_F(InformationText, LongLinesWrapAfterASpaceThatFits) {
   ASSERT_LT(columns, 61);
   // "aaa… " then "bbb…"; the word longer than a row is cut at the edge.
   EXPECT_EQ(view.RowCount(), 2 + (100 + columns - 1) / columns);
+
+  // Lines that end at a row's edge take no row beyond it: the line after them, a band of
+  // full blocks, starts on the next row.
+  const struct {
+    const char* name;
+    QString line;
+    int rows;
+  } edges[] = {
+      {"as wide as the row", QString(columns, 'x'), 1},
+      {"two rows, cut inside a word", QString(2 * columns, 'x'), 2},
+      {"a space in the row's last cell", QString(columns - 1, 'x') + ' ' + QString(5, 'y'), 2},
+      {"a space just past the row", QString(columns, 'x') + ' ' + QString(5, 'y'), 2},
+  };
+  for (const auto& edge : edges) {
+    SCOPED_TRACE(edge.name);
+    view.Clear();
+    view.AppendLine(edge.line);
+    view.AppendLine(QString(4, QChar(0x2588)));
+    EXPECT_EQ(view.RowCount(), edge.rows + 1);
+    const QImage pixels = DevicePixels(*view.viewport());
+    const int ratio = ExpectedPixelRatio();
+    auto rowLit = [&](int row) {
+      for (int y = row * view.CellSize().height() * ratio;
+           y < (row + 1) * view.CellSize().height() * ratio; ++y)
+        for (int x = 0; x < 4 * view.CellSize().width() * ratio; ++x)
+          if (pixels.pixel(x, y) == kInk) return true;
+      return false;
+    };
+    EXPECT_TRUE(rowLit(edge.rows)) << "the band is drawn on the row after the line's last";
+  }
 }
 
 }  // namespace

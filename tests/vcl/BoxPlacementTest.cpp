@@ -124,7 +124,7 @@ TEST(BoxPlacement, BoxesAreDialogsWithOnlyCloseAndButtonsWithoutIcons) {
       {"password without a form",
        [] {
          std::string password;
-         PasswordBox("Install", "Protected.", "Password:", password, nullptr);
+         PasswordBox("Install", "Protected.", "", "Password:", password, nullptr);
        },
        2, nullptr},
   };

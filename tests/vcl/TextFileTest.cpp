@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -60,9 +61,17 @@ TEST(TextFile, ReadingPastTheEndGivesEmptyLines) {
 
 class TextFileOnDisk : public testing::Test {
  protected:
+  static constexpr const char* kFolderVariable = "VCL_TEXTFILE_TEST_FOLDER";
   void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() / ("vcl_textfile_" + std::to_string(::getpid()));
+    // A death test's child runs the test again from its start, and ends without its end: it
+    // works in its parent's folder, which the parent removes.
+    if (const char* inherited = std::getenv(kFolderVariable)) {
+      folder_ = inherited;
+    } else {
+      folder_ =
+          std::filesystem::temp_directory_path() / ("vcl_textfile_" + std::to_string(::getpid()));
+      ::setenv(kFolderVariable, folder_.c_str(), 1);
+    }
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }

@@ -149,7 +149,13 @@ bool ParseFileHeader(const std::vector<std::uint8_t>& raw, Entry& entry) {
   std::span<const std::uint8_t> salt;
   if (flags & kFileSalt) salt = cursor.Bytes(8);
   entry.mtimeNs = DosTimeToUnixNs(entry.dosTime);
-  if (flags & kFileExtTime) ReadExtTime(cursor, entry);
+  if (flags & kFileExtTime) {
+    // Some writers set the flag with the field cut short or missing: the times it would
+    // hold are then left out, the header itself is sound.
+    ByteCursor extended = cursor;
+    ReadExtTime(extended, entry);
+    if (extended.ok()) cursor = extended;
+  }
   if (!cursor.ok() || nameSize == 0) return false;
 
   const bool covered = (flags & kFileComment) == 0;

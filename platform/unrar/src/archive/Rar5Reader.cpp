@@ -408,7 +408,8 @@ ReadStatus Rar5Reader::ReadBlock(VolumeFile& file, Block& block) {
         block.kind = block.entry.name == "CMT" ? BlockKind::Comment : BlockKind::Other;
       return ReadStatus::Ok;
     case kEnd: {
-      const std::uint64_t endFlags = cursor.Vint();
+      // Some writers leave out the end flags; without them this is the last volume.
+      const std::uint64_t endFlags = cursor.remaining() == 0 ? 0 : cursor.Vint();
       if (!cursor.ok()) return ReadStatus::Damaged;
       block.kind = BlockKind::End;
       block.moreVolumes = endFlags & 0x0001;
