@@ -59,7 +59,8 @@ class Extractor {
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
   std::size_t copyBufferSize_ = 0;
   // The key of the keyed checksums of the encrypted file decoded last.
-  std::optional<std::array<std::uint8_t, 32>> checksumKey_;
+  // The keyring's hash key of the file being extracted, when its checksums are keyed.
+  const std::array<std::uint8_t, 32>* checksumKey_ = nullptr;
   PlacedNames placedNames_;
 };
 
