@@ -25,6 +25,7 @@ AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
              : nettle.aes128_set_encrypt_key)(&schedule_.aes128, key.data());
   }
   std::copy(iv.begin(), iv.end(), iv_.begin());
+  WipeScratch();  // the key expansion's words
 }
 
 AesCbc::~AesCbc() {
@@ -64,6 +65,7 @@ std::size_t AesCbc::Update(const std::uint8_t* in, std::size_t size, std::uint8_
   }
   const std::size_t whole = size & ~std::size_t{15};
   if (whole > 0) Blocks(in, whole, out + written);
+  WipeVectorRegisters();  // the round keys
   written += whole;
   pending_ = size - whole;
   std::memcpy(partial_.data(), in + whole, pending_);

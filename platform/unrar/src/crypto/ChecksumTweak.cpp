@@ -16,7 +16,7 @@ std::array<std::uint8_t, 32> HmacSha256(const std::array<std::uint8_t, 32>& key,
   std::array<std::uint8_t, 32> mac;
   nettle.hmac_sha256_digest(&context, mac.size(), mac.data());
   Wipe(context);
-  WipeStackBelow();
+  WipeScratch();
   return mac;
 }
 

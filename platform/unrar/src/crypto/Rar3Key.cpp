@@ -97,7 +97,7 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
   Wipe(digest);
   Wipe(running);
   Wipe(copy);
-  WipeStackBelow();
+  WipeScratch();
   return result;
 }
 

@@ -1,8 +1,10 @@
 #include "crypto/Rar5Key.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 #include "crypto/Libnettle.h"
 #include "crypto/Rar3Key.h"
@@ -24,29 +26,48 @@ void Pbkdf2(const LibnettleApi& nettle, std::string_view password,
                 reinterpret_cast<nettle_hash_digest_func*>(nettle.hmac_sha256_digest),
                 SHA256_DIGEST_SIZE, iterations, salt.size(), salt.data(), out.size(), out.data());
   Wipe(mac);
-  WipeStackBelow();
+  WipeScratch();
 }
 
 // Runs `work` on a thread of its own where one can be started, and otherwise here and now,
 // so that a process at its thread limit still derives its keys (one chain after another).
+// The thread runs on a stack of this object's own, unmapped when it has ended: the chain's
+// state on it (Nettle does not erase its own) goes with it, where a pooled thread stack
+// would keep it for the next thread.
+template <typename Work>
 class Aside {
  public:
-  template <typename Work>
-  explicit Aside(Work work) {
-    try {
-      thread_ = std::thread(work);
-    } catch (const std::system_error&) {
-      work();
+  explicit Aside(Work work) : work_(std::move(work)) {
+    stack_ = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    pthread_attr_t attributes;
+    if (stack_ != MAP_FAILED && ::pthread_attr_init(&attributes) == 0) {
+      started_ = ::pthread_attr_setstack(&attributes, stack_, kStackSize) == 0 &&
+                 ::pthread_create(&thread_, &attributes, Run, this) == 0;
+      ::pthread_attr_destroy(&attributes);
     }
+    if (!started_) work_();
   }
   ~Aside() {
-    if (thread_.joinable()) thread_.join();
+    if (started_) ::pthread_join(thread_, nullptr);
+    if (stack_ != MAP_FAILED) ::munmap(stack_, kStackSize);
   }
   Aside(const Aside&) = delete;
   Aside& operator=(const Aside&) = delete;
 
  private:
-  std::thread thread_;
+  // The chain needs a few kilobytes; the rest is for the thread's own records and, under
+  // the sanitizers, theirs.
+  static constexpr std::size_t kStackSize = 1 << 20;
+  static void* Run(void* self) {
+    static_cast<Aside*>(self)->work_();
+    return nullptr;
+  }
+
+  Work work_;
+  void* stack_ = MAP_FAILED;
+  pthread_t thread_{};
+  bool started_ = false;
 };
 
 // The first `limit` UTF-16 units' worth of a UTF-8 text, in whole characters: a character

@@ -1,5 +1,7 @@
 // Erasing secrets where they lie: explicit_bzero, which the compiler may not drop as a dead
-// store, over objects and over the stack that key derivations and ciphers have used.
+// store, over objects and over the stack that key derivations and ciphers have used; and the
+// vector registers that AES and hash instructions leave keys and states in, which the next
+// call resolved at its first use, or the next thread started, would save on a stack.
 #pragma once
 
 #include <string.h>
@@ -28,8 +30,10 @@ inline void Wipe(std::vector<unsigned char>& bytes) {
   bytes.clear();
 }
 
-// Zeroes the stack below the caller's frame, where the calls it made (a library's hash
-// rounds and their buffers, which it does not erase) have left their data.
-void WipeStackBelow();
+// Zeroes the vector registers.
+void WipeVectorRegisters();
+// Zeroes the vector registers and the stack below the caller's frame, where the calls it made
+// (a library's hash rounds and their buffers, which it does not erase) have left their data.
+void WipeScratch();
 
 }  // namespace unrar::crypto
