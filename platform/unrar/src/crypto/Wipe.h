@@ -26,7 +26,7 @@ void Wipe(std::basic_string<Char>& text) {
 }
 
 inline void Wipe(std::vector<unsigned char>& bytes) {
-  explicit_bzero(bytes.data(), bytes.capacity());
+  if (bytes.capacity() > 0) explicit_bzero(bytes.data(), bytes.capacity());
   bytes.clear();
 }
 
