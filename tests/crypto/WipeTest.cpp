@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "CryptoRun.h"
-#include "RarWriter.h"
 #include "unrar.h"
 
 namespace {
@@ -203,30 +203,34 @@ TEST(Wiping, NoCopyOfAPasswordOutlivesItsHandleOrItsReplacement) {
   const std::vector<std::uint8_t> password = MadeUpPassword();
   const std::vector<Secret> forms = PasswordForms(password);
   TempDir dir;
-  // The archives are written by a child process, so that the writer's copies of the password
-  // are not in this one. A file past a mebibyte is read ahead and decrypted on another thread.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string plain;
-    for (const std::uint8_t c : password) plain += static_cast<char>(~c);
-    mkrar::Item item;
-    item.name = "large.bin";
-    item.size = 3 << 20;
-    for (const mkrar::Format format : {mkrar::Format::Rar4, mkrar::Format::Rar5}) {
-      mkrar::Options options;
-      options.format = format;
-      options.password = plain;
-      options.kdfCount = 10;
-      options.encryptHeaders = format == mkrar::Format::Rar5;
-      mkrar::WriteArchive((dir / (format == mkrar::Format::Rar4 ? "four.rar" : "five.rar")).string(),
-                          {item}, options);
+  // The archives are written by the mkrar tool in processes of their own, so that the
+  // writer's copies of the password are not in this one (the plain password exists only in
+  // the child, between fork and exec). A file past a mebibyte is read ahead and decrypted on
+  // other threads.
+  {
+    std::ofstream payload(dir / "large.bin", std::ios::binary);
+    for (std::uint32_t i = 0; i < (3u << 20) / 4; ++i) {
+      payload.write(reinterpret_cast<const char*>(&i), sizeof i);
     }
-    ::_exit(0);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const bool rar5 : {false, true}) {
+    const std::string archive = (dir / (rar5 ? "five.rar" : "four.rar")).string();
+    const std::string folder = dir.path().string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char plain[64] = {};
+      for (std::size_t i = 0; i < password.size(); ++i) plain[i] = static_cast<char>(~password[i]);
+      std::vector<const char*> args = {MKRAR_PATH, "--password", plain};
+      if (rar5) args.insert(args.end(), {"--rar5", "--encrypt-headers"});
+      args.insert(args.end(), {"-C", folder.c_str(), archive.c_str(), "large.bin", nullptr});
+      ::execv(MKRAR_PATH, const_cast<char* const*>(args.data()));
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << archive;
+  }
 
   for (const char* archive : {"four.rar", "five.rar"}) {
     RARHANDLE handle = OpenAndExtract(dir / archive, password, dir / "out");

@@ -34,20 +34,29 @@ AesCbc::~AesCbc() {
   Wipe(partial_);
 }
 
-void AesCbc::Blocks(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+void AesCbc::Cbc(std::uint8_t* iv, const std::uint8_t* in, std::size_t size,
+                 std::uint8_t* out) const {
   const LibnettleApi& nettle = Libnettle();
   const bool decrypt = direction_ == Direction::Decrypt;
   if (wide_) {
     const auto block = decrypt ? nettle.aes256_decrypt : nettle.aes256_encrypt;
     (decrypt ? nettle.cbc_decrypt : nettle.cbc_encrypt)(
-        &schedule_.aes256, reinterpret_cast<nettle_cipher_func*>(block), 16, iv_.data(), size,
-        out, in);
+        &schedule_.aes256, reinterpret_cast<nettle_cipher_func*>(block), 16, iv, size, out, in);
   } else {
     const auto block = decrypt ? nettle.aes128_decrypt : nettle.aes128_encrypt;
     (decrypt ? nettle.cbc_decrypt : nettle.cbc_encrypt)(
-        &schedule_.aes128, reinterpret_cast<nettle_cipher_func*>(block), 16, iv_.data(), size,
-        out, in);
+        &schedule_.aes128, reinterpret_cast<nettle_cipher_func*>(block), 16, iv, size, out, in);
   }
+}
+
+void AesCbc::Blocks(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+  Cbc(iv_.data(), in, size, out);
+}
+
+void AesCbc::DecryptSlice(std::array<std::uint8_t, 16> iv, std::uint8_t* data,
+                          std::size_t size) const {
+  Cbc(iv.data(), data, size, data);
+  WipeVectorRegisters();  // the round keys
 }
 
 std::size_t AesCbc::Update(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {

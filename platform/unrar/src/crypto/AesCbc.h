@@ -29,8 +29,17 @@ class AesCbc {
   // Bytes fed but not yet output (0 to 15).
   std::size_t pending() const { return pending_; }
 
+  // A slice of the stream on its own, for decrypting slices on several threads at once: the
+  // `size` bytes (whole blocks) at `data`, in place, after the ciphertext block `iv` (the
+  // stream's IV for the first slice). The stream's own state stays as it is: the stream is
+  // not used again once it has been cut into slices. Decrypting only; safe from any thread.
+  void DecryptSlice(std::array<std::uint8_t, 16> iv, std::uint8_t* data, std::size_t size) const;
+  // Where the stream stands: the IV of the next block.
+  const std::array<std::uint8_t, 16>& iv() const { return iv_; }
+
  private:
   void Blocks(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
+  void Cbc(std::uint8_t* iv, const std::uint8_t* in, std::size_t size, std::uint8_t* out) const;
 
   Direction direction_;
   bool wide_;  // AES-256
