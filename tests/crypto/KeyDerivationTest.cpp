@@ -119,8 +119,7 @@ TEST(KeyDerivation, OnlyTheFirst127Utf16UnitsOfAPasswordCount) {
         << length;
     // The old SHA-1 of archives without an encryption version, whose seed changes from round
     // to round, is cut the same way.
-    EXPECT_EQ(Hex(DeriveRar3Key(Units(password), salt3, true).key) == oldKey127, counted)
-        << length;
+    EXPECT_EQ(Hex(DeriveRar3Key(Units(password), salt3, true).key) == oldKey127, counted) << length;
   }
   const std::string face = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
   const auto rar5Key = [&](const std::string& password) {

@@ -11,12 +11,12 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <system_error>
 #include <thread>
-#include <zlib.h>
 
 #include "CryptoRun.h"
 #include "RarWriter.h"

@@ -187,8 +187,8 @@ std::vector<std::uint8_t> MadeUpPassword() {
 }
 
 // Its last 20 letters, so that a copy whose first bytes were overwritten (a string cleared
-// without erasing, or freed: the allocator writes its links there) still counts: in UTF-8 and in the UTF-16LE that RAR 4's key derivation
-// hashes.
+// without erasing, or freed: the allocator writes its links there) still counts: in UTF-8 and in
+// the UTF-16LE that RAR 4's key derivation hashes.
 std::vector<Secret> PasswordForms(const std::vector<std::uint8_t>& complement) {
   Secret utf8{"password in UTF-8", {complement.begin() + 20, complement.end()}};
   Secret utf16{"password in UTF-16LE", {}};

@@ -14,7 +14,8 @@ namespace {
 template <std::size_t N>
 std::array<std::uint8_t, N> RandomBytes() {
   std::array<std::uint8_t, N> bytes{};
-  if (::getrandom(bytes.data(), N, 0) != static_cast<ssize_t>(N)) throw WriteError("no random salt");
+  if (::getrandom(bytes.data(), N, 0) != static_cast<ssize_t>(N))
+    throw WriteError("no random salt");
   return bytes;
 }
 

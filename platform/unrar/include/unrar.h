@@ -206,11 +206,11 @@ void RARSetProcessDataProc(RARHANDLE hArcData, RARProcessDataProc ProcessDataPro
 /* Sets the password for what follows on this handle: the encrypted headers read next and
  * the encrypted files processed next. Password is NUL-terminated text in the locale's
  * multibyte character set (converted to UTF-16 for RAR 3.x/4.x keys, to UTF-8 for RAR 5.0);
- * null or empty means none. Only its first 127 UTF-16 units count, in both formats (as the
- * format's readers and writers cut it): a longer password derives the keys of its first 127
- * units, and for RAR 5.0 a character outside the Basic Multilingual Plane that would end past
- * the 127th unit counts no more. The library keeps its own copy, wiped when it is replaced or the
- * handle closed; a password that differs drops the keys derived from the one before. No
+ * null or empty means none. Only its first 127 UTF-16 units count, in both formats: a longer
+ * password derives the keys of its first 127 units, and for RAR 5.0 a character outside the
+ * Basic Multilingual Plane that would end past the 127th unit counts no more. The library
+ * keeps its own copy, wiped when it is replaced or the handle closed (with every copy made on
+ * the way); a password that differs drops the keys derived from the one before. No
  * result: the password shows as right or wrong when it is used (ERAR_BAD_DATA). */
 void RARSetPassword(RARHANDLE hArcData, char *Password);
 

@@ -18,11 +18,11 @@ AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
   const LibnettleApi& nettle = Libnettle();
   const bool decrypt = direction == Direction::Decrypt;
   if (wide_) {
-    (decrypt ? nettle.aes256_set_decrypt_key
-             : nettle.aes256_set_encrypt_key)(&schedule_.aes256, key.data());
+    (decrypt ? nettle.aes256_set_decrypt_key : nettle.aes256_set_encrypt_key)(&schedule_.aes256,
+                                                                              key.data());
   } else {
-    (decrypt ? nettle.aes128_set_decrypt_key
-             : nettle.aes128_set_encrypt_key)(&schedule_.aes128, key.data());
+    (decrypt ? nettle.aes128_set_decrypt_key : nettle.aes128_set_encrypt_key)(&schedule_.aes128,
+                                                                              key.data());
   }
   std::copy(iv.begin(), iv.end(), iv_.begin());
   WipeScratch();  // the key expansion's words

@@ -111,7 +111,8 @@ void BackgroundDecryption::Work() {
   for (;;) {
     // A run is free when the caller neither has it nor has yet to take it.
     changed_.wait(lock, [this] {
-      return stopping_ || (!ended_ && !handedOver_ && !reading_ && read_ - taken_ + holding_ < kRuns);
+      return stopping_ ||
+             (!ended_ && !handedOver_ && !reading_ && read_ - taken_ + holding_ < kRuns);
     });
     if (stopping_) return;
     if (source_.ReadableInThisVolume() < runSize_) {

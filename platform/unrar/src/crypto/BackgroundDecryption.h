@@ -59,14 +59,14 @@ class BackgroundDecryption {
   Run runs_[kRuns];
   std::mutex mutex_;
   std::condition_variable changed_;
-  Block chain_;                // the ciphertext block before the next run to read
-  std::size_t read_ = 0;       // runs whose reading has begun
-  bool reading_ = false;       // a read is in progress (one at a time, in order)
-  std::size_t produced_ = 0;   // runs decrypted, in order
-  std::size_t taken_ = 0;      // runs handed to the caller
-  bool holding_ = false;       // the caller still has the run taken last
-  bool handedOver_ = false;    // the next run needs another volume: the caller reads it
-  bool ended_ = false;         // the end or a read error has been read
+  Block chain_;                 // the ciphertext block before the next run to read
+  std::size_t read_ = 0;        // runs whose reading has begun
+  bool reading_ = false;        // a read is in progress (one at a time, in order)
+  std::size_t produced_ = 0;    // runs decrypted, in order
+  std::size_t taken_ = 0;       // runs handed to the caller
+  bool holding_ = false;        // the caller still has the run taken last
+  bool handedOver_ = false;     // the next run needs another volume: the caller reads it
+  bool ended_ = false;          // the end or a read error has been read
   std::ptrdiff_t endSize_ = 0;  // which of the two
   bool stopping_ = false;
   std::exception_ptr failure_;

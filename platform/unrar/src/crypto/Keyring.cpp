@@ -23,7 +23,7 @@ void Keyring::SetPassword(std::string_view password) {
   if (utf8 != utf8_) {
     Forget();
     utf8_ = std::move(utf8);
-  }  // else the keys derived so far still hold
+  }                    // else the keys derived so far still hold
   crypto::Wipe(utf8);  // a short text stays in the moved-from string's own buffer
 }
 

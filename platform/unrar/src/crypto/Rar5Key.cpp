@@ -95,8 +95,7 @@ Rar5Keys DeriveRar5Keys(std::string_view password, std::span<const std::uint8_t,
   {
     // The three chains differ only in length: they run side by side, so a derivation costs
     // one chain's time where there are cores.
-    const Aside hashKey(
-        [&] { Pbkdf2(nettle, password, salt, iterations + 16, keys.hashKey); });
+    const Aside hashKey([&] { Pbkdf2(nettle, password, salt, iterations + 16, keys.hashKey); });
     const Aside check([&] { Pbkdf2(nettle, password, salt, iterations + 32, checkChain); });
     Pbkdf2(nettle, password, salt, iterations, keys.key);
   }
