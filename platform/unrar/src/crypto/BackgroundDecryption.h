@@ -26,7 +26,7 @@ class BackgroundDecryption {
   // it is destroyed, and the cipher is not used again after. The threads read only what the
   // source gives without opening another volume; a read that needs one is made on the
   // caller's thread, so that the volume callback runs there. Throws std::system_error when no
-  // thread can be started (with one, it does with one).
+  // thread can be started; where only one can, that one reads and decrypts every run.
   BackgroundDecryption(PackedSource& source, const AesCbc& cipher, std::size_t runSize);
   // Waits for the runs in progress.
   ~BackgroundDecryption();
