@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "crypto/AesCbc.h"
@@ -186,6 +187,49 @@ TEST(DecryptingSource, ReadAheadPassesOnDamageAndFailures) {
     ASSERT_EQ(n, 1 << 20);
     EXPECT_TRUE(std::equal(data, data + n, plain.begin()));
   }
+}
+
+// Data in parts, as over volumes: a read ends at its part's end, and the step to the next
+// part (where the library opens the next volume and calls the caller's volume callback) is
+// recorded with the thread that took it.
+class PartSource final : public unrar::PackedSource {
+ public:
+  PartSource(std::vector<std::uint8_t> bytes, std::vector<std::size_t> parts)
+      : bytes_(std::move(bytes)), parts_(std::move(parts)), partLeft_(parts_[0]) {}
+  std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override {
+    if (partLeft_ == 0) {
+      if (part_ + 1 == parts_.size()) return 0;
+      partLeft_ = parts_[++part_];
+      steppedOn.push_back(std::this_thread::get_id());
+    }
+    const std::size_t n = std::min(size, partLeft_);
+    std::copy_n(bytes_.data() + next_, n, buffer);
+    next_ += n;
+    partLeft_ -= n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  std::uint64_t ReadableInThisVolume() const override { return partLeft_; }
+  std::vector<std::thread::id> steppedOn;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::size_t> parts_;
+  std::size_t part_ = 0;
+  std::size_t partLeft_;
+  std::size_t next_ = 0;
+};
+
+TEST(DecryptingSource, ReadAheadStepsToTheNextVolumeOnTheCallersThread) {
+  const std::vector<std::uint8_t> plain = Pattern(5 * 1024 * 1024 + 48);
+  const EntryKey key = TestKey(32);
+  // Parts that end inside blocks, one shorter than a run.
+  PartSource encrypted(Encrypt(key, plain), {2 * 1024 * 1024 + 7, 300'001, 1024 * 1024 + 5,
+                                             plain.size() - 3 * 1024 * 1024 - 300'013});
+  DecryptingSource source(encrypted, key, plain.size());
+  std::ptrdiff_t last = 1;
+  EXPECT_TRUE(ReadAllPieces(source, 1 << 20, last) == plain);
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(encrypted.steppedOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
 }
 
 TEST(DecryptingSource, TrailingPartialBlockIsDropped) {

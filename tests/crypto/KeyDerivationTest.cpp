@@ -90,6 +90,45 @@ TEST(KeyDerivation, Rar5KeysAndCheckValueMatchIndependentValues) {
   }
 }
 
+// A password of `length` letters and digits, the same for every length up to it.
+std::string LongPassword(std::size_t length) {
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += alphabet[(i * 7 + 3) % alphabet.size()];
+  return text;
+}
+
+std::u16string Units(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
+// Both formats count the first 127 UTF-16 units of a password: 128 and 200 characters derive
+// what 127 derive (Python's values for those 127), 126 do not. A character beyond the Basic
+// Multilingual Plane is two units, and RAR 5 drops one that would end past the 127th.
+TEST(KeyDerivation, OnlyTheFirst127Utf16UnitsOfAPasswordCount) {
+  const auto salt3 = Bytes<8>("0011223344556677");
+  const auto salt5 = Bytes<16>("00112233445566778899aabbccddeeff");
+  const std::string oldKey127 = Hex(DeriveRar3Key(Units(LongPassword(127)), salt3, true).key);
+  for (const std::size_t length : {126u, 127u, 128u, 200u}) {
+    const std::string password = LongPassword(length);
+    const Rar3Key rar3 = DeriveRar3Key(Units(password), salt3, false);
+    const Rar5Keys rar5 = DeriveRar5Keys(password, salt5, 10);
+    const bool counted = length >= 127;
+    EXPECT_EQ(Hex(rar3.key) == "1aad81d60e2aa1d4095180a00c310de5", counted) << length;
+    EXPECT_EQ(Hex(rar3.iv) == "812e81e29c0ce7cb306fac2709800b4c", counted) << length;
+    EXPECT_EQ(Hex(rar5.key) == "0d3fa9c22d908295d1fde239db1071153c1eca298680b4469b7d45adf156fd7e",
+              counted)
+        << length;
+    // The old SHA-1 of archives without an encryption version, whose seed changes from round
+    // to round, is cut the same way.
+    EXPECT_EQ(Hex(DeriveRar3Key(Units(password), salt3, true).key) == oldKey127, counted) << length;
+  }
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  const auto rar5Key = [&](const std::string& password) {
+    return Hex(DeriveRar5Keys(password, salt5, 10).key);
+  };
+  EXPECT_NE(rar5Key(LongPassword(125) + face), rar5Key(LongPassword(125)));  // 127 units
+  EXPECT_EQ(rar5Key(LongPassword(126) + face), rar5Key(LongPassword(126)));  // 128 units
+}
+
 TEST(KeyDerivation, CheckValueRecordIsRecognisedAndDamageIsNot) {
   const auto record = CheckValueRecord(Bytes<8>("b70a82183b27b900"));
   EXPECT_TRUE(CheckValueIntact(record));

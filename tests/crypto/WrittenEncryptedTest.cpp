@@ -289,6 +289,30 @@ TEST(EncryptedFiles, ThePasswordInForceWhenAFileIsProcessedDecryptsIt) {
   }
 }
 
+// mkrar and the library cut a long password alike, at 127 UTF-16 units: an archive written
+// with 200 characters opens with its first 127, 128 or all 200, not with 126.
+TEST(EncryptedFiles, APasswordCountsToIts127thCharacter) {
+  std::string password;
+  for (int i = 0; i < 200; ++i) password += static_cast<char>('A' + i * 7 % 26);
+  for (const mkrar::Format format : {mkrar::Format::Rar4, mkrar::Format::Rar5}) {
+    for (const std::size_t length : {126u, 127u, 128u, 200u}) {
+      TempDir dir;
+      mkrar::Item item;
+      item.name = "file.txt";
+      item.data = "written with a long password";
+      mkrar::Options options;
+      options.format = format;
+      options.password = password;
+      options.kdfCount = 8;
+      mkrar::WriteArchive((dir / "long.rar").string(), {item}, options);
+      const CryptoRun run = ExtractWith(dir / "long.rar", dir / "out", password.substr(0, length));
+      ASSERT_EQ(run.files.size(), 1u);
+      EXPECT_EQ(run.files[0].code, length >= 127 ? 0 : ERAR_BAD_DATA)
+          << (format == mkrar::Format::Rar4 ? "RAR 4, " : "RAR 5, ") << length;
+    }
+  }
+}
+
 TEST(EncryptedFiles, OldCiphersAreRefusedEvenWithAPassword) {
   TempDir dir;
   mkrar::Item old;

@@ -2,12 +2,9 @@
 // states, the labels, and what ends a run.
 #include <QDialog>
 #include <QImage>
-<<<<<<< HEAD
 #include <QLineEdit>
-=======
 #include <chrono>
 #include <memory>
->>>>>>> readers
 #include <optional>
 #include <thread>
 
@@ -381,12 +378,7 @@ TEST_F(ProgressPage, TheExitLinkEndsARunBetweenTwoFiles) {
         Install();
         std::fprintf(stderr, "the run went on\n");
       },
-<<<<<<< HEAD
-      testing::ExitedWithCode(0),
-      "(^|\n)music stopped\ninstalled ([1-9]|[1-9][0-9]|1[0-9][0-9]) files, whole: 1\n$");
-=======
-      testing::ExitedWithCode(0), "\nmusic stopped\ninstalled 20 files, whole: 1\n$");
->>>>>>> readers
+      testing::ExitedWithCode(0), "(^|\n)music stopped\ninstalled 20 files, whole: 1\n$");
 }
 
 }  // namespace

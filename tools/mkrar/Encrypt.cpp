@@ -1,11 +1,11 @@
 #include "Encrypt.h"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include "RarWriter.h"
 #include "crypto/AesCbc.h"
 #include "crypto/ChecksumTweak.h"
+#include "crypto/Wipe.h"
 
 namespace mkrar {
 
@@ -14,7 +14,8 @@ namespace {
 template <std::size_t N>
 std::array<std::uint8_t, N> RandomBytes() {
   std::array<std::uint8_t, N> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(N)) != 1) throw WriteError("no random salt");
+  if (::getrandom(bytes.data(), N, 0) != static_cast<ssize_t>(N))
+    throw WriteError("no random salt");
   return bytes;
 }
 
@@ -70,8 +71,8 @@ ArchiveCipher::ArchiveCipher(bool rar5, const std::string& password, unsigned kd
 }
 
 ArchiveCipher::~ArchiveCipher() {
-  OPENSSL_cleanse(&rar4Key_, sizeof rar4Key_);
-  OPENSSL_cleanse(&rar5Keys_, sizeof rar5Keys_);
+  unrar::crypto::Wipe(rar4Key_);
+  unrar::crypto::Wipe(rar5Keys_);
 }
 
 std::array<std::uint8_t, 16> ArchiveCipher::NewIv() const { return RandomBytes<16>(); }

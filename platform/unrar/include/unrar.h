@@ -12,13 +12,13 @@
  * compressed data (libarchive, fed by our own
  * reader, so volumes stay ours); the archive comment; every file checked against its CRC32
  * (ISA-L) and BLAKE2sp (libb2), where the header has one, before it gets its name; AES
- * decryption (libcrypto) of RAR 3.x/4.x (AES-128) and RAR 5.0 (AES-256, with the password
+ * decryption (Nettle) of RAR 3.x/4.x (AES-128) and RAR 5.0 (AES-256, with the password
  * check value and the keyed checksums) files and headers, a file split across volumes
  * included, with the password that RARSetPassword gives.
- * libarchive.so.13, libb2.so.1 and libcrypto.so.3 are loaded at run time (dlopen), by the
+ * libarchive.so.13, libb2.so.1 and libnettle.so.8 are loaded at run time (dlopen), by the
  * first file that needs them: a RAR 5 compressed file, a file with a BLAKE2sp hash, an
  * encrypted file or header. Where libarchive or libb2 is missing, such a file fails with
- * ERAR_UNKNOWN_FORMAT and the others extract; without libcrypto nothing encrypted is read
+ * ERAR_UNKNOWN_FORMAT and the others extract; without Nettle nothing encrypted is read
  * (ERAR_BAD_DATA).
  * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
  * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
@@ -38,7 +38,8 @@
  * is a wrong password until one header has decrypted right; after that it is damage,
  * ERAR_BAD_DATA). Keys are derived once per salt and password (tens of milliseconds each)
  * and kept, never in files or logs, until the password changes or the archive is closed;
- * then they are wiped. What one handle may spend on key derivation is bounded: a password
+ * then they are wiped, with every copy the derivation and the decryption made on the way (on
+ * helper threads' stacks too). What one handle may spend on key derivation is bounded: a password
  * that failed a RAR 5.0 check value, and passed none, derives no key for a further salt (the
  * files of those salts get ERAR_BAD_PASSWORD at once), and keys are derived for at most 8
  * different salts per handle, whatever passwords it is given; what needs a ninth gets
@@ -233,8 +234,11 @@ void RARSetProcessDataProc(RARHANDLE hArcData, RARProcessDataProc ProcessDataPro
 /* Sets the password for what follows on this handle: the encrypted headers read next and
  * the encrypted files processed next. Password is NUL-terminated text in the locale's
  * multibyte character set (converted to UTF-16 for RAR 3.x/4.x keys, to UTF-8 for RAR 5.0);
- * null or empty means none. The library keeps its own copy, wiped when it is replaced or the
- * handle closed; a password that differs drops the keys derived from the one before. No
+ * null or empty means none. Only its first 127 UTF-16 units count, in both formats: a longer
+ * password derives the keys of its first 127 units, and for RAR 5.0 a character outside the
+ * Basic Multilingual Plane that would end past the 127th unit counts no more. The library
+ * keeps its own copy, wiped when it is replaced or the handle closed (with every copy made on
+ * the way); a password that differs drops the keys derived from the one before. No
  * result: the password shows as right or wrong when it is used (ERAR_BAD_PASSWORD). */
 void RARSetPassword(RARHANDLE hArcData, char *Password);
 

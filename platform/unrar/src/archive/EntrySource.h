@@ -12,6 +12,7 @@ class EntrySource final : public PackedSource {
   std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override {
     return volumes_.ReadData(buffer, size);
   }
+  std::uint64_t ReadableInThisVolume() const override { return volumes_.partRemaining(); }
 
  private:
   VolumeSet& volumes_;

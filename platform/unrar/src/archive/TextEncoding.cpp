@@ -35,8 +35,10 @@ std::string Iconv(std::string_view in, const char* to, const char* from, char su
   iconv_t cd = ::iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   const bool fromUtf8 = std::strcmp(from, "UTF-8") == 0;
-  std::string out;
   std::vector<char> chunk(4 * in.size() + 16);
+  // Passwords pass through here: one allocation each, wiped when done with, leaves no copy.
+  std::string out;
+  out.reserve(chunk.size());
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
   while (srcLeft > 0) {
@@ -54,6 +56,7 @@ std::string Iconv(std::string_view in, const char* to, const char* from, char su
     }
   }
   ::iconv_close(cd);
+  explicit_bzero(chunk.data(), chunk.size());
   return out;
 }
 
@@ -116,15 +119,18 @@ std::string LocaleToUtf8(std::string_view text) {
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   // Invalid bytes become '?' first: a one-byte substitute inside UTF-16 would shift the units.
-  const std::string valid =
-      IsValidUtf8(text) ? std::string(text) : Iconv(text, "UTF-8", "UTF-8", '?');
-  const std::string utf16 = Iconv(valid, "UTF-16LE", "UTF-8", '?');
+  std::string valid = IsValidUtf8(text) ? std::string(text) : Iconv(text, "UTF-8", "UTF-8", '?');
+  std::string utf16 = Iconv(valid, "UTF-16LE", "UTF-8", '?');
   std::u16string units;
+  units.reserve(utf16.size() / 2);
   for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
     const auto unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[i]) |
                                             static_cast<unsigned char>(utf16[i + 1]) << 8);
     units += unit;
   }
+  // Passwords pass through here too.
+  explicit_bzero(valid.data(), valid.capacity());
+  explicit_bzero(utf16.data(), utf16.capacity());
   return units;
 }
 

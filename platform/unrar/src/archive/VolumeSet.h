@@ -61,6 +61,8 @@ class VolumeSet {
   // Reads the current entry's packed data, across volumes: bytes read, 0 at its end, -1 on a
   // failure whose code `error()` gives.
   std::ptrdiff_t ReadData(std::uint8_t* buffer, std::size_t size);
+  // What ReadData gives before it opens the next volume.
+  std::uint64_t partRemaining() const { return partRemaining_; }
   // Skips what is left of the current entry's data. 0 or an error code.
   int SkipData();
   // True when every byte of the current entry's data, all parts, has been consumed.

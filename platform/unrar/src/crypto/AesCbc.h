@@ -1,6 +1,9 @@
-// AES in CBC mode without a padding scheme (RAR pads with filler of its own), on libcrypto.
+// AES in CBC mode without a padding scheme (RAR pads with filler of its own), on Nettle.
 #pragma once
 
+#include <nettle/aes.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,8 +14,9 @@ class AesCbc {
  public:
   enum class Direction { Encrypt, Decrypt };
   // `key` is 16 bytes (AES-128, RAR 4) or 32 bytes (AES-256, RAR 5); `iv` is 16 bytes.
-  // Throws std::bad_alloc when libcrypto cannot set up the cipher.
+  // Throws std::invalid_argument for other sizes, LibnettleMissing without Nettle.
   AesCbc(Direction direction, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv);
+  // Wipes the key schedule and the state.
   ~AesCbc();
   AesCbc(const AesCbc&) = delete;
   AesCbc& operator=(const AesCbc&) = delete;
@@ -25,8 +29,26 @@ class AesCbc {
   // Bytes fed but not yet output (0 to 15).
   std::size_t pending() const { return pending_; }
 
+  // A slice of the stream on its own, for decrypting slices on several threads at once: the
+  // `size` bytes (whole blocks) at `data`, in place, after the ciphertext block `iv` (the
+  // stream's IV for the first slice). The stream's own state stays as it is: the stream is
+  // not used again once it has been cut into slices. Decrypting only; safe from any thread.
+  void DecryptSlice(std::array<std::uint8_t, 16> iv, std::uint8_t* data, std::size_t size) const;
+  // Where the stream stands: the IV of the next block.
+  const std::array<std::uint8_t, 16>& iv() const { return iv_; }
+
  private:
-  void* context_ = nullptr;
+  void Blocks(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
+  void Cbc(std::uint8_t* iv, const std::uint8_t* in, std::size_t size, std::uint8_t* out) const;
+
+  Direction direction_;
+  bool wide_;  // AES-256
+  union {
+    aes128_ctx aes128;
+    aes256_ctx aes256;
+  } schedule_;
+  std::array<std::uint8_t, 16> iv_{};
+  std::array<std::uint8_t, 16> partial_{};
   std::size_t pending_ = 0;
 };
 

@@ -1,8 +1,7 @@
 #include "crypto/ChecksumTweak.h"
 
-#include <new>
-
-#include "crypto/Libcrypto.h"
+#include "crypto/Libnettle.h"
+#include "crypto/Wipe.h"
 
 namespace unrar::crypto {
 
@@ -10,12 +9,14 @@ namespace {
 
 std::array<std::uint8_t, 32> HmacSha256(const std::array<std::uint8_t, 32>& key,
                                         const std::uint8_t* data, std::size_t size) {
-  std::array<std::uint8_t, 32> mac{};
-  unsigned length = 0;
-  if (Libcrypto().HMAC(Libcrypto().EVP_sha256(), key.data(), static_cast<int>(key.size()), data,
-                       size, mac.data(), &length) == nullptr) {
-    throw std::bad_alloc();
-  }
+  const LibnettleApi& nettle = Libnettle();
+  hmac_sha256_ctx context;
+  nettle.hmac_sha256_set_key(&context, key.size(), key.data());
+  nettle.hmac_sha256_update(&context, size, data);
+  std::array<std::uint8_t, 32> mac;
+  nettle.hmac_sha256_digest(&context, mac.size(), mac.data());
+  Wipe(context);
+  WipeScratch();
   return mac;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "crypto/Wipe.h"
+
 namespace unrar {
 
 namespace {
@@ -20,6 +22,11 @@ EntryKey Failed(KeyStatus status) {
 
 }  // namespace
 
+EntryKey::~EntryKey() {
+  crypto::Wipe(key);
+  crypto::Wipe(iv);
+}
+
 EntryKey FindEntryKey(Keyring& keyring, const Entry& entry) {
   EntryKey found;
   const EntryCipher& cipher = *entry.cipher;
@@ -35,7 +42,7 @@ EntryKey FindEntryKey(Keyring& keyring, const Entry& entry) {
   if (keys.status != KeyStatus::Ok) return Failed(keys.status);
   found.key.assign(keys.key->key.begin(), keys.key->key.end());
   found.iv = cipher.iv;
-  if (cipher.tweakedChecksums) found.checksumKey = keys.key->hashKey;
+  if (cipher.tweakedChecksums) found.checksumKey = &keys.key->hashKey;
   return found;
 }
 
@@ -88,25 +95,6 @@ std::ptrdiff_t DecryptingSource::Read(std::uint8_t* buffer, std::size_t size) {
   return n;
 }
 
-DecryptingSource::Ahead::Ahead(crypto::AesCbc& cipher, std::size_t runSize)
-    : runSize(runSize),
-      runs{std::make_unique_for_overwrite<std::uint8_t[]>(runSize),
-           std::make_unique_for_overwrite<std::uint8_t[]>(runSize)},
-      decryption(cipher) {}
-
-// Completes the block a read ended in, so that the run decrypts in place; a partial block at
-// the end of the data (damage) is dropped.
-std::ptrdiff_t DecryptingSource::ReadWholeBlocks(std::uint8_t* buffer, std::size_t size) {
-  std::ptrdiff_t n = encrypted_.Read(buffer, size);
-  while (n > 0 && n % 16 != 0) {
-    const std::ptrdiff_t more = encrypted_.Read(buffer + n, static_cast<std::size_t>(16 - n % 16));
-    if (more < 0) return more;
-    if (more == 0) return n & ~std::ptrdiff_t{15};
-    n += more;
-  }
-  return n;
-}
-
 PackedSource::Piece DecryptingSource::ReadPiece(std::uint8_t* buffer, std::size_t size) {
   if (!ahead_) {
     const std::size_t runSize = size & ~std::size_t{15};
@@ -115,27 +103,16 @@ PackedSource::Piece DecryptingSource::ReadPiece(std::uint8_t* buffer, std::size_
       return {buffer, Read(buffer, size)};
     }
     try {
-      ahead_ = std::make_unique<Ahead>(cipher_, runSize);
+      ahead_ = std::make_unique<crypto::BackgroundDecryption>(encrypted_, cipher_, runSize);
     } catch (const std::system_error&) {
       // No thread to spare: decrypt on this one, as smaller files do.
       noThread_ = true;
       return {buffer, Read(buffer, size)};
     }
-    ahead_->size = ReadWholeBlocks(ahead_->runs[0].get(), ahead_->runSize);
-    if (ahead_->size > 0) ahead_->decryption.Start(ahead_->runs[0].get(), ahead_->size);
   }
-  Ahead& ahead = *ahead_;
   for (;;) {
-    std::uint8_t* const run = ahead.runs[ahead.current].get();
-    const std::ptrdiff_t n = ahead.size;
+    const auto [run, n] = ahead_->Next();
     if (n <= 0) return {run, n};
-    // The next run is read while this one decrypts, and decrypts while the caller has this.
-    std::uint8_t* const next = ahead.runs[1 - ahead.current].get();
-    const std::ptrdiff_t nextSize = ReadWholeBlocks(next, ahead.runSize);
-    ahead.decryption.Wait();
-    if (nextSize > 0) ahead.decryption.Start(next, static_cast<std::size_t>(nextSize));
-    ahead.current = 1 - ahead.current;
-    ahead.size = nextSize;
     if (*remaining_ == 0) continue;  // the filler behind the data
     const auto plain = std::min(static_cast<std::uint64_t>(n), *remaining_);
     *remaining_ -= plain;

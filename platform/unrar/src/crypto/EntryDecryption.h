@@ -17,10 +17,13 @@
 namespace unrar {
 
 struct EntryKey {
+  // Wipes the copy of the key.
+  ~EntryKey();
   KeyStatus status = KeyStatus::Ok;
   std::vector<std::uint8_t> key;  // 16 bytes (RAR 4) or 32 (RAR 5)
   std::array<std::uint8_t, 16> iv{};
-  std::optional<std::array<std::uint8_t, 32>> checksumKey;  // keyed checksums (RAR 5)
+  // Keyed checksums (RAR 5): the keyring's hash key, valid until the password changes.
+  const std::array<std::uint8_t, 32>* checksumKey = nullptr;
 };
 
 // The key of `entry`, whose `cipher` is set. A RAR 5 entry with a check value is known to
@@ -41,18 +44,7 @@ class DecryptingSource final : public PackedSource {
   Piece ReadPiece(std::uint8_t* buffer, std::size_t size) override;
 
  private:
-  // Two runs: one the caller has, one that decrypts meanwhile.
-  struct Ahead {
-    explicit Ahead(crypto::AesCbc& cipher, std::size_t runSize);
-    std::size_t runSize;
-    std::unique_ptr<std::uint8_t[]> runs[2];
-    std::size_t current = 0;                  // the run that decrypts now
-    std::ptrdiff_t size = 0;                  // its size, or 0 or -1 as from Read
-    crypto::BackgroundDecryption decryption;  // after the runs: it stops before they go
-  };
-
   std::ptrdiff_t ReadDecrypted(std::uint8_t* buffer, std::size_t size);
-  std::ptrdiff_t ReadWholeBlocks(std::uint8_t* buffer, std::size_t size);
 
   PackedSource& encrypted_;
   crypto::AesCbc cipher_;
@@ -62,7 +54,7 @@ class DecryptingSource final : public PackedSource {
   std::vector<std::uint8_t> out_;
   std::size_t outNext_ = 0;
   std::size_t outEnd_ = 0;
-  std::unique_ptr<Ahead> ahead_;
+  std::unique_ptr<crypto::BackgroundDecryption> ahead_;
   bool noThread_ = false;
 };
 

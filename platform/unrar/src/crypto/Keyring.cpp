@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/TextEncoding.h"
+#include "crypto/Wipe.h"
 #include "unrar.h"
 
 namespace unrar {
@@ -26,10 +27,9 @@ int KeyFailureCode(KeyStatus status) {
 Keyring::~Keyring() { Forget(); }
 
 void Keyring::Forget() {
-  explicit_bzero(utf8_.data(), utf8_.size());
-  utf8_.clear();
-  for (auto& [salt, key] : rar3_) explicit_bzero(&key, sizeof key);
-  for (auto& [salt, keys] : rar5_) explicit_bzero(&keys, sizeof keys);
+  crypto::Wipe(utf8_);
+  for (auto& [salt, key] : rar3_) crypto::Wipe(key);
+  for (auto& [salt, keys] : rar5_) crypto::Wipe(keys);
   rar3_.clear();
   rar5_.clear();
   confirmed_ = false;
@@ -38,12 +38,11 @@ void Keyring::Forget() {
 
 void Keyring::SetPassword(std::string_view password) {
   std::string utf8 = LocaleToUtf8(password);
-  if (utf8 == utf8_) {
-    explicit_bzero(utf8.data(), utf8.size());
-    return;  // the keys derived so far still hold
-  }
-  Forget();
-  utf8_ = std::move(utf8);
+  if (utf8 != utf8_) {
+    Forget();
+    utf8_ = std::move(utf8);
+  }                    // else the keys derived so far still hold
+  crypto::Wipe(utf8);  // a short text stays in the moved-from string's own buffer
 }
 
 bool Keyring::MayDerive(std::vector<std::uint8_t> id) {
@@ -63,8 +62,10 @@ FoundKey<crypto::Rar3Key> Keyring::Rar3(std::span<const std::uint8_t, 8> salt, b
     saltId.insert(saltId.end(), salt.begin(), salt.end());
     if (!MayDerive(std::move(saltId))) return {KeyStatus::TooManySalts};
     std::u16string units = Utf8ToUtf16(utf8_);
-    found = rar3_.emplace(id, crypto::DeriveRar3Key(units, salt, oldSha1)).first;
-    explicit_bzero(units.data(), units.size() * sizeof(char16_t));
+    crypto::Rar3Key key = crypto::DeriveRar3Key(units, salt, oldSha1);
+    crypto::Wipe(units);
+    found = rar3_.emplace(id, key).first;
+    crypto::Wipe(key);
   }
   return {KeyStatus::Ok, &found->second};
 }
@@ -83,7 +84,9 @@ FoundKey<crypto::Rar5Keys> Keyring::Rar5(
     std::vector<std::uint8_t> saltId{5, static_cast<std::uint8_t>(kdfCount)};
     saltId.insert(saltId.end(), salt.begin(), salt.end());
     if (!MayDerive(std::move(saltId))) return {KeyStatus::TooManySalts};
-    found = rar5_.emplace(id, crypto::DeriveRar5Keys(utf8_, salt, kdfCount)).first;
+    crypto::Rar5Keys keys = crypto::DeriveRar5Keys(utf8_, salt, kdfCount);
+    found = rar5_.emplace(id, keys).first;
+    crypto::Wipe(keys);
   }
   const crypto::Rar5Keys& keys = found->second;
   if (checkValue && crypto::CheckValueIntact(*checkValue)) {

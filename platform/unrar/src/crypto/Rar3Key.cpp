@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
-#include "crypto/Libcrypto.h"
+#include "crypto/Libnettle.h"
+#include "crypto/Wipe.h"
 
 namespace unrar::crypto {
 
 namespace {
 
 constexpr std::uint32_t kRounds = 1 << 18;
-constexpr std::size_t kMaxPasswordUnits = 127;
-
-struct DigestFree {
-  void operator()(EVP_MD_CTX* context) const { Libcrypto().EVP_MD_CTX_free(context); }
-};
-using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
-
-Digest NewDigest() {
-  Digest digest(Libcrypto().EVP_MD_CTX_new());
-  if (!digest) throw std::bad_alloc();
-  return digest;
-}
 
 std::uint32_t RotateLeft(std::uint32_t value, int bits) {
   return (value << bits) | (value >> (32 - bits));
@@ -60,12 +47,11 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
             round.begin() + static_cast<std::ptrdiff_t>(2 * password.size()));
 
   Rar3Key result;
-  const LibcryptoApi& ssl = Libcrypto();  // once, outside the 2^18 rounds
-  Digest running = NewDigest();
-  Digest copy = NewDigest();
-  if (ssl.EVP_DigestInit_ex(running.get(), ssl.EVP_sha1(), nullptr) != 1) throw std::bad_alloc();
-  std::uint8_t digest[EVP_MAX_MD_SIZE];
-  unsigned digestSize = 0;
+  const LibnettleApi& nettle = Libnettle();  // once, outside the 2^18 rounds
+  sha1_ctx running;
+  sha1_ctx copy;
+  nettle.sha1_init(&running);
+  std::uint8_t digest[SHA1_DIGEST_SIZE];
   // Rounds are hashed a batch at a time: 2^18 calls of 40 bytes each cost a third more than
   // the hashing itself. A batch ends where an IV byte is taken and stays in the L1 cache; its
   // slots keep their seed, which only the old SHA-1 changes, and take each round's counter.
@@ -95,22 +81,23 @@ Rar3Key DeriveRar3Key(std::u16string_view password, std::span<const std::uint8_t
     }
     fed += round.size();
     if (i % kBatchRounds == 0 || i + 1 == kRounds) {
-      ssl.EVP_DigestUpdate(running.get(), batch.data(), batched);
+      nettle.sha1_update(&running, batched, batch.data());
       batched = 0;
     }
     if (i % kIvEvery == 0) {
-      if (ssl.EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
-          ssl.EVP_DigestFinal_ex(copy.get(), digest, &digestSize) != 1) {
-        throw std::bad_alloc();
-      }
+      copy = running;
+      nettle.sha1_digest(&copy, sizeof digest, digest);
       result.iv[i / kIvEvery] = digest[19];
     }
   }
-  if (ssl.EVP_DigestFinal_ex(running.get(), digest, &digestSize) != 1) throw std::bad_alloc();
+  nettle.sha1_digest(&running, sizeof digest, digest);
   for (std::size_t i = 0; i < 16; ++i) result.key[i] = digest[(i & ~3u) + 3 - (i & 3)];
-  explicit_bzero(round.data(), round.size());
-  explicit_bzero(batch.data(), batch.size());
-  explicit_bzero(digest, sizeof digest);
+  Wipe(round);
+  Wipe(batch);
+  Wipe(digest);
+  Wipe(running);
+  Wipe(copy);
+  WipeScratch();
   return result;
 }
 

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace unrar::crypto {
+
+// Both formats count a password to its first 127 UTF-16 units and ignore the rest.
+constexpr std::size_t kMaxPasswordUnits = 127;
 
 struct Rar3Key {
   std::array<std::uint8_t, 16> key{};

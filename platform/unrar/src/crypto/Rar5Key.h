@@ -18,8 +18,11 @@ struct Rar5Keys {
   std::array<std::uint8_t, 8> check{};     // the folded password check value
 };
 
-// `password` is UTF-8; `kdfCount` at most kMaxRar5KdfCount. Costs tens of milliseconds at
-// count 15: callers cache the result per salt and count.
+// `password` is UTF-8, of which the characters within the first kMaxPasswordUnits UTF-16
+// units count (a character that would end past them counts no more, as a lone half of a
+// surrogate pair has no UTF-8); `kdfCount` at most kMaxRar5KdfCount. Costs tens of
+// milliseconds at count 15: callers cache the result per salt and count. The chains run on
+// threads of their own where they can start, else one after another here.
 Rar5Keys DeriveRar5Keys(std::string_view password, std::span<const std::uint8_t, 16> salt,
                         unsigned kdfCount);
 

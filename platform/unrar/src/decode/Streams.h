@@ -26,6 +26,10 @@ class PackedSource {
   virtual Piece ReadPiece(std::uint8_t* buffer, std::size_t size) {
     return {buffer, Read(buffer, size)};
   }
+
+  // How much Read gives before it must open another volume (and call the caller's volume
+  // callback): a reader on another thread reads no further than this.
+  virtual std::uint64_t ReadableInThisVolume() const { return UINT64_MAX; }
 };
 
 class UnpackedSink {

@@ -101,7 +101,7 @@ DecodeResult Extractor::DecodeRar4(Rar4Decoder kind, PackedSource& packed, Unpac
 
 DecodeResult Extractor::Decode(UnpackedSink& sink) {
   EntrySource packed(volumes_);
-  checksumKey_.reset();
+  checksumKey_ = nullptr;
   keyFailure_ = 0;
   return volumes_.entry().encrypted ? DecodeEncrypted(packed, sink) : DecodeFrom(packed, sink);
 }

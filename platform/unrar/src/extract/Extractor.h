@@ -61,8 +61,8 @@ class Extractor {
   // Grown to the largest data copied yet, up to a limit: most archives store nothing.
   std::unique_ptr<std::uint8_t[]> copyBuffer_;
   std::size_t copyBufferSize_ = 0;
-  // The key of the keyed checksums of the encrypted file decoded last.
-  std::optional<std::array<std::uint8_t, 32>> checksumKey_;
+  // The keyring's hash key of the file being extracted, when its checksums are keyed.
+  const std::array<std::uint8_t, 32>* checksumKey_ = nullptr;
   // Why the key of the encrypted file decoded last could not be had (an ERAR code), or 0.
   int keyFailure_ = 0;
   PlacedNames placedNames_;
