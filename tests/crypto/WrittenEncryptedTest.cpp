@@ -307,7 +307,9 @@ TEST(EncryptedFiles, APasswordCountsToIts127thCharacter) {
       mkrar::WriteArchive((dir / "long.rar").string(), {item}, options);
       const CryptoRun run = ExtractWith(dir / "long.rar", dir / "out", password.substr(0, length));
       ASSERT_EQ(run.files.size(), 1u);
-      EXPECT_EQ(run.files[0].code, length >= 127 ? 0 : ERAR_BAD_DATA)
+      // RAR 5's check value names a wrong password; RAR 4 has none, so its data fails.
+      const int wrong = format == mkrar::Format::Rar4 ? ERAR_BAD_DATA : ERAR_BAD_PASSWORD;
+      EXPECT_EQ(run.files[0].code, length >= 127 ? 0 : wrong)
           << (format == mkrar::Format::Rar4 ? "RAR 4, " : "RAR 5, ") << length;
     }
   }
