@@ -312,6 +312,12 @@ bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) 
   entry.solid = compression & 0x40;
   entry.method = static_cast<std::uint8_t>((compression >> 7) & 7);
   entry.dictionarySize = std::uint64_t{128 * 1024} << ((compression >> 10) & 0x1F);
+  if (version == 1) {
+    // RAR 7.0's layout adds 1/32 steps between the powers of two; one of its flags says the
+    // data itself uses the RAR 5.0 algorithm.
+    entry.dictionarySize += entry.dictionarySize / 32 * ((compression >> 15) & 0x1F);
+    entry.wideDistances = (compression & 0x100000) == 0;
+  }
   entry.hostOs = hostOs == 0 ? 2 : hostOs == 1 ? 3 : 0xFF;
   entry.unixHost = hostOs == 1;
   std::vector<RecordSpan> records;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace unrar::rar4 {
 
-bool Window::Reset(std::uint32_t size) {
-  const std::uint32_t wanted = std::bit_ceil(size);
+bool Window::Reset(std::uint64_t size) {
+  const std::uint64_t wanted = std::bit_ceil(size);
   position_ = 0;
   if (wanted == size_) {
     unwrittenCleared_ = false;
@@ -24,13 +25,18 @@ bool Window::Reset(std::uint32_t size) {
   return true;
 }
 
-bool Window::Grow(std::uint32_t size) {
-  const std::uint32_t wanted = std::bit_ceil(size);
+bool Window::Grow(std::uint64_t size) {
+  const std::uint64_t wanted = std::bit_ceil(size);
   if (wanted <= size_) return true;
   PageMemory grown(wanted);
   if (grown.Data() == nullptr) return false;
-  for (std::uint64_t back = std::min<std::uint64_t>(position_, size_); back != 0; --back) {
-    grown.Data()[(position_ - back) & (wanted - 1)] = memory_.Data()[(position_ - back) & mask_];
+  // The history goes over in the pieces that stay contiguous in both rings.
+  for (std::uint64_t back = std::min<std::uint64_t>(position_, size_); back != 0;) {
+    const std::uint64_t from = (position_ - back) & mask_;
+    const std::uint64_t to = (position_ - back) & (wanted - 1);
+    const std::uint64_t piece = std::min({back, size_ - from, wanted - to});
+    std::memcpy(grown.Data() + to, memory_.Data() + from, piece);
+    back -= piece;
   }
   memory_ = std::move(grown);
   size_ = wanted;
