@@ -54,7 +54,6 @@ struct Entry {
   std::string linkTarget;  // RAR 5 links; RAR 4 symlinks keep theirs in the data
   bool linkTargetIsDirectory = false;
   bool unsupportedLink = false;         // a Windows junction or an unknown redirection
-  std::vector<std::uint8_t> rawHeader;  // the block's header bytes, checksum included
 
   bool IsStored() const { return method == 0; }
   bool IsRar4Symlink() const {
