@@ -5,7 +5,7 @@
 // A fresh buffer comes zero-filled, a page at a time as it is touched. A buffer kept from an
 // earlier stream is not cleared: only a match that reaches back before the stream's first byte
 // (damaged data) reads bytes this stream has not written, and those are cleared to zero when it
-// does.
+// does (only as far as an earlier stream wrote: the rest is still zero).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,7 @@ class Window {
   std::size_t mask_ = 0;
   std::uint64_t position_ = 0;
   bool unwrittenCleared_ = false;  // every byte of the buffer holds a defined value
+  std::uint64_t dirtyEnd_ = 0;     // the bytes from here to the end are still zero
 };
 
 // The window's buffer and position copied into a decoder's inner loop, where they can stay in
@@ -78,7 +79,14 @@ class WindowCursor {
     }
     std::uint8_t* out = data_ + to;
     const std::uint8_t* in = data_ + from;
-    if (distance >= 16 && length >= 16) {
+    // A source ahead of the output (the oldest history; or, for a distance beyond the window,
+    // damaged data) is read before this copy reaches it.
+    if (from > to) {
+      std::memmove(out, in, length);
+      return;
+    }
+    const std::size_t gap = to - from;
+    if (gap >= 16 && length >= 16) {
       // Each 16-byte step reads only bytes written before it; the last step ends exactly at
       // the match's end, rewriting some bytes with the values they already have.
       for (std::uint32_t done = 0; done + 16 <= length; done += 16) {
@@ -87,12 +95,12 @@ class WindowCursor {
       std::memcpy(out + length - 16, in + length - 16, 16);
       return;
     }
-    if (distance >= 8 && length >= 8) {
+    if (gap >= 8 && length >= 8) {
       for (std::uint32_t done = 0; done + 8 <= length; done += 8) std::memcpy(out + done, in + done, 8);
       std::memcpy(out + length - 8, in + length - 8, 8);
       return;
     }
-    if (distance == 1) {
+    if (gap == 1) {
       std::memset(out, *in, length);
       return;
     }
