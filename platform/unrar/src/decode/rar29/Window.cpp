@@ -9,14 +9,8 @@ namespace unrar::rar4 {
 
 bool Window::Reset(std::uint64_t size) {
   const std::uint64_t wanted = std::bit_ceil(size);
-  if (wanted == size_) {
-    dirtyEnd_ = std::max(dirtyEnd_, std::min(position_, size_));
-    position_ = 0;
-    unwrittenCleared_ = dirtyEnd_ == 0;
-    return true;
-  }
   position_ = 0;
-  dirtyEnd_ = 0;
+  if (wanted == size_) return true;
   memory_ = PageMemory();
   size_ = 0;
   PageMemory fresh(wanted);
@@ -24,7 +18,6 @@ bool Window::Reset(std::uint64_t size) {
   memory_ = std::move(fresh);
   size_ = wanted;
   mask_ = wanted - 1;
-  unwrittenCleared_ = true;
   return true;
 }
 
@@ -44,17 +37,7 @@ bool Window::Grow(std::uint64_t size) {
   memory_ = std::move(grown);
   size_ = wanted;
   mask_ = wanted - 1;
-  dirtyEnd_ = std::min(position_, wanted);
-  // The bytes no history fills are still the fresh memory's zeros.
-  unwrittenCleared_ = true;
   return true;
-}
-
-void Window::ClearUnwritten() {
-  // Before the buffer has been filled once, the bytes from the position on were never written.
-  if (position_ < dirtyEnd_) std::memset(&memory_.Data()[position_], 0, dirtyEnd_ - position_);
-  dirtyEnd_ = std::min(position_, size_);
-  unwrittenCleared_ = true;
 }
 
 }  // namespace unrar::rar4

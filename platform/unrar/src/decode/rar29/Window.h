@@ -3,9 +3,8 @@
 // unfiltered bytes, as later matches refer to them.
 //
 // A fresh buffer comes zero-filled, a page at a time as it is touched. A buffer kept from an
-// earlier stream is not cleared: only a match that reaches back before the stream's first byte
-// (damaged data) reads bytes this stream has not written, and those are cleared to zero when it
-// does (only as far as an earlier stream wrote: the rest is still zero).
+// earlier stream is not cleared: no match reads what this stream has not written, since one
+// that reaches back before the stream's first byte (damaged data) reads zeros there.
 #pragma once
 
 #include <cstdint>
@@ -34,14 +33,11 @@ class Window {
 
  private:
   friend class WindowCursor;
-  void ClearUnwritten();
 
   PageMemory memory_;
   std::uint64_t size_ = 0;
   std::size_t mask_ = 0;
   std::uint64_t position_ = 0;
-  bool unwrittenCleared_ = false;  // every byte of the buffer holds a defined value
-  std::uint64_t dirtyEnd_ = 0;     // the bytes from here to the end are still zero
 };
 
 // The window's buffer and position copied into a decoder's inner loop, where they can stay in
@@ -66,9 +62,11 @@ class WindowCursor {
   // the match's own bytes are written: the bytes after it are the oldest history, which a
   // match reaching back the whole window still reads.
   void CopyMatch(std::uint64_t distance, std::uint32_t length) {
-    if (distance > position_ && !window_.unwrittenCleared_) [[unlikely]] {
-      window_.position_ = position_;
-      window_.ClearUnwritten();
+    if (distance > position_) [[unlikely]] {
+      for (; length != 0; --length, ++position_) {
+        data_[position_ & mask_] = distance > position_ ? 0 : data_[(position_ - distance) & mask_];
+      }
+      return;
     }
     const std::size_t to = position_ & mask_;
     const std::size_t from = (position_ - distance) & mask_;
