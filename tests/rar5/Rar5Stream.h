@@ -135,6 +135,14 @@ class StreamWriter {
     if (!last) StartBlock(nextHasTables);
   }
 
+  // Starts the next file of a solid stream: the codes, the repeat distances and the history
+  // go on; the stream's bytes start afresh.
+  void NextFile(bool tables) {
+    stream_.clear();
+    bits_ = BitWriter();
+    StartBlock(tables);
+  }
+
   BitWriter& bits() { return bits_; }
   const std::vector<std::uint8_t>& stream() const { return stream_; }
   const std::vector<std::uint8_t>& expected() const { return expected_; }
