@@ -404,8 +404,9 @@ TEST(DecoderStreamTest, TheWindowIsSizedByWhatTheStreamNeeds) {
   w.Literals("a small file with a huge dictionary");
   w.Match(1000, 7);
   w.EndBlock(true);
-  // The sanitizers reserve terabytes of address space; a limit cannot be set under them.
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+#endif
   EXPECT_TRUE(WithAddressSpace(1024, [&] {
     Rar50Decoder decoder;
     const Decoded d = Decode(decoder, w.stream(),
@@ -417,7 +418,6 @@ TEST(DecoderStreamTest, TheWindowIsSizedByWhatTheStreamNeeds) {
     return d.result == DecodeResult::Ok && d.bytes == w.expected() &&
            unknown.result == DecodeResult::NoMemory;
   }));
-#endif
 }
 
 }  // namespace

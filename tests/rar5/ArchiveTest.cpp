@@ -1,0 +1,273 @@
+// RAR 5 archives through the library's public interface: every RAR 5 fixture against
+// libarchive's reading of it, damage and cuts at every block of the fixtures' compressed
+// files, and solid streams of encrypted files or of unknown size, made from the fixtures'
+// packed data.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "PackedEntry.h"
+#include "RarWriter.h"
+#include "TestSupport.h"
+#include "archive/VolumeSet.h"
+#include "unrar.h"
+
+namespace rar5_test {
+namespace {
+
+namespace fs = std::filesystem;
+using unrar_test::FixturesDir;
+using unrar_test::ReadFile;
+using unrar_test::TempDir;
+
+// Each file's contents as libarchive reads them (empty when it cannot).
+std::map<std::string, std::string> ReadWithLibarchive(const std::vector<std::string>& volumes) {
+  std::map<std::string, std::string> files;
+  archive* reader = archive_read_new();
+  archive_read_support_format_rar5(reader);
+  std::vector<const char*> names;
+  for (const auto& v : volumes) names.push_back(v.c_str());
+  names.push_back(nullptr);
+  if (archive_read_open_filenames(reader, names.data(), 10240) == ARCHIVE_OK) {
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+      if (archive_entry_filetype(entry) != AE_IFREG) continue;
+      std::string data;
+      char buffer[65536];
+      la_ssize_t n;
+      while ((n = archive_read_data(reader, buffer, sizeof buffer)) > 0) {
+        data.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (n == 0) files[archive_entry_pathname(entry)] = data;
+    }
+  }
+  archive_read_free(reader);
+  return files;
+}
+
+TEST(Rar5ArchiveTest, EveryFixtureDecodesAsLibarchiveReadsIt) {
+  const auto fixtures = FixturesDir();
+  if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
+  int compared = 0;
+  for (const auto& file : fs::directory_iterator(*fixtures)) {
+    const std::string name = file.path().filename().string();
+    if (name.rfind("rar5_", 0) != 0 || name.find(".part") != std::string::npos) continue;
+    std::vector<std::string> volumes = {file.path().string()};
+    if (name == "rar5_vols.part1.rar") {
+      volumes = {file.path().string(), (*fixtures / "rar5_vols.part2.rar").string(),
+                 (*fixtures / "rar5_vols.part3.rar").string()};
+    }
+    const auto theirs = ReadWithLibarchive(volumes);
+    TempDir dir;
+    const auto ours = unrar_test::RunArchive(volumes.front(), dir.path());
+    for (const auto& [path, data] : theirs) {
+      const auto* result = ours.Find(path);
+      ASSERT_NE(result, nullptr) << name << ": " << path;
+      // Without the password an encrypted file fails; libarchive hands out its ciphertext.
+      const bool encrypted = name.find("aes") != std::string::npos ||
+                             name.find("encrypted") != std::string::npos;
+      if (encrypted && result->code == ERAR_BAD_DATA) continue;
+      EXPECT_EQ(result->code, 0) << name << ": " << path;
+      EXPECT_EQ(ReadFile(dir / path), data) << name << ": " << path;
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 10);
+}
+
+// Where a compressed file's blocks lie in an archive: the offset of each block's header and
+// of its data's middle and last byte.
+struct BlockSpots {
+  std::vector<std::size_t> spots;
+};
+
+BlockSpots FindBlocks(const std::string& archive, const std::string& packed) {
+  BlockSpots found;
+  const std::size_t at = archive.find(packed);
+  if (at == std::string::npos) return found;
+  for (std::size_t block = 0; block + 3 <= packed.size();) {
+    const auto flags = static_cast<std::uint8_t>(packed[block]);
+    const int sizeBytes = ((flags >> 3) & 7) + 1;
+    std::size_t size = 0;
+    for (int i = 0; i < sizeBytes; ++i) {
+      size |= std::size_t{static_cast<std::uint8_t>(packed[block + 2 + static_cast<std::size_t>(i)])}
+              << (8 * i);
+    }
+    const std::size_t data = block + 2 + static_cast<std::size_t>(sizeBytes);
+    for (const std::size_t spot : {block, block + 1, data, data + size / 2}) found.spots.push_back(at + spot);
+    block = data + size;
+    if (flags & 0x40) break;
+  }
+  return found;
+}
+
+TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockFailTheFileAndLeaveNothing) {
+  const auto fixtures = FixturesDir();
+  if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
+  for (const char* fixture : {"rar5_compressed.rar", "rar5_solid.rar", "rar5_comment.rar"}) {
+    const std::string original = ReadFile(*fixtures / fixture);
+    unrar::VolumeSet volumes;
+    ASSERT_EQ(volumes.Open((*fixtures / fixture).string()), 0);
+    std::vector<std::string> names;
+    while (volumes.NextEntry() == 0) {
+      if (!volumes.entry().IsStored()) names.push_back(volumes.entry().name);
+      volumes.SkipData();
+    }
+    for (const std::string& entry : names) {
+      const auto packed = unrar_test::PackedEntry(*fixtures / fixture, entry);
+      const BlockSpots blocks = FindBlocks(original, packed.bytes);
+      ASSERT_FALSE(blocks.spots.empty()) << fixture << ": " << entry;
+      for (const std::size_t spot : blocks.spots) {
+        for (const bool cut : {false, true}) {
+          TempDir dir;
+          std::string damaged = original;
+          if (cut) {
+            damaged.resize(spot);
+          } else {
+            damaged[spot] = static_cast<char>(damaged[spot] ^ 0x55);
+          }
+          unrar_test::WriteFile(dir / "a.rar", damaged);
+          const auto run = unrar_test::RunArchive(dir / "a.rar", dir / "out");
+          const auto* result = run.Find(entry);
+          const std::string where = std::string(fixture) + ": " + entry + (cut ? " cut at " : " damaged at ") +
+                                    std::to_string(spot);
+          if (result != nullptr) {
+            EXPECT_TRUE(result->code == ERAR_BAD_DATA || result->code == ERAR_EREAD)
+                << where << ": " << result->code;
+          }
+          // Only the files that came out whole are there, under their names.
+          for (const std::string& left : unrar_test::ListTree(dir / "out")) {
+            const auto* placed = run.Find(left);
+            EXPECT_TRUE(placed != nullptr && placed->code == 0) << where << ": " << left;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rewrites the fields of each file header of a RAR 5 archive without encrypted headers in
+// place: `edit` gets the header's index, its file flags and its compression information, and
+// may change them within the same encoded length; the header's checksum is made again.
+void EditFileHeaders(std::string& bytes,
+                     const std::function<void(int, std::uint64_t&, std::uint64_t&)>& edit) {
+  auto vint = [&](std::size_t& at) {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<std::uint8_t>(bytes.at(at++));
+      value |= std::uint64_t{byte & 0x7Fu} << shift;
+      if (!(byte & 0x80)) return value;
+    }
+  };
+  auto rewrite = [&](std::size_t at, std::size_t end, std::uint64_t value) {
+    for (std::size_t i = at; i < end; ++i, value >>= 7) {
+      bytes[i] = static_cast<char>((value & 0x7F) | (i + 1 < end ? 0x80 : 0));
+    }
+    ASSERT_EQ(value, 0u) << "the new value needs more bytes";
+  };
+  int index = 0;
+  for (std::size_t block = 8; block < bytes.size();) {
+    std::size_t at = block + 4;
+    const std::uint64_t headerSize = vint(at);
+    const std::size_t header = at;
+    const std::uint64_t type = vint(at);
+    const std::uint64_t flags = vint(at);
+    if (flags & 1) vint(at);
+    const std::uint64_t dataSize = (flags & 2) ? vint(at) : 0;
+    if (type == 2) {
+      const std::size_t flagsAt = at;
+      std::uint64_t fileFlags = vint(at);
+      const std::size_t flagsEnd = at;
+      vint(at);  // unpacked size
+      vint(at);  // attributes
+      if (fileFlags & 2) at += 4;
+      if (fileFlags & 4) at += 4;
+      const std::size_t compressionAt = at;
+      std::uint64_t compression = vint(at);
+      edit(index++, fileFlags, compression);
+      rewrite(flagsAt, flagsEnd, fileFlags);
+      rewrite(compressionAt, at, compression);
+      const std::uint32_t crc = unrar_test::Crc32(bytes.substr(block + 4, header + headerSize - (block + 4)));
+      for (int i = 0; i < 4; ++i) bytes[block + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    }
+    if (type == 5) break;
+    block = header + headerSize + dataSize;
+  }
+}
+
+struct Outcome {
+  std::string name;
+  int code;
+  std::uint32_t crc;
+};
+
+// Tests every file of the archive with `password` and reads back the CRC32s of the extracted
+// files.
+std::vector<Outcome> ExtractAll(const fs::path& archive, const fs::path& into, const std::string& password) {
+  std::string name = archive.string();
+  RAROpenArchiveData open{};
+  open.ArcName = name.data();
+  open.OpenMode = RAR_OM_EXTRACT;
+  RARHANDLE handle = RAROpenArchive(&open);
+  std::vector<Outcome> outcomes;
+  if (handle == nullptr) return outcomes;
+  std::string pw = password;
+  if (!pw.empty()) RARSetPassword(handle, pw.data());
+  std::string dest = into.string();
+  RARHeaderData header{};
+  while (RARReadHeader(handle, &header) == 0) {
+    const int code = RARProcessFile(handle, RAR_EXTRACT, dest.data(), nullptr);
+    const fs::path out = into / header.FileName;
+    outcomes.push_back({header.FileName, code, fs::exists(out) ? unrar_test::Crc32(ReadFile(out)) : 0});
+  }
+  RARCloseArchive(handle);
+  return outcomes;
+}
+
+TEST(Rar5ArchiveTest, SolidStreamsOfEncryptedFilesOrOfUnknownSizeDecodeWhole) {
+  const auto fixtures = FixturesDir();
+  if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
+  const fs::path solid = *fixtures / "rar5_solid.rar";
+  std::vector<mkrar::Item> items;
+  for (const char* name : {"test.bin", "test1.bin", "test2.bin", "test3.bin", "test4.bin", "test5.bin", "test6.bin"}) {
+    mkrar::Item item;
+    item.name = name;
+    item.packed = unrar_test::PackedEntry(solid, name);
+    items.push_back(item);
+  }
+  struct Case {
+    const char* name;
+    bool encrypted;
+    bool unknownSize;
+  };
+  for (const Case c : {Case{"encrypted", true, false}, Case{"unknown size", false, true},
+                       Case{"encrypted, unknown size", true, true}}) {
+    TempDir dir;
+    mkrar::Options options;
+    options.format = mkrar::Format::Rar5;
+    if (c.encrypted) {
+      options.password = "secret";
+      options.kdfCount = 4;
+    }
+    const auto written = mkrar::WriteArchive((dir / "s.rar").string(), items, options);
+    std::string bytes = ReadFile(written.front());
+    EditFileHeaders(bytes, [&](int index, std::uint64_t& fileFlags, std::uint64_t& compression) {
+      if (index > 0) compression |= 0x40;
+      if (c.unknownSize) fileFlags |= 0x0008;
+    });
+    unrar_test::WriteFile(dir / "s.rar", bytes);
+    const auto outcomes = ExtractAll(dir / "s.rar", dir / "out", options.password);
+    ASSERT_EQ(outcomes.size(), items.size()) << c.name;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(outcomes[i].code, 0) << c.name << ": " << outcomes[i].name;
+      EXPECT_EQ(outcomes[i].crc, items[i].packed->crc) << c.name << ": " << outcomes[i].name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rar5_test
