@@ -53,8 +53,11 @@ void CompressRar5(std::vector<Item>& items, const Compression& compression) {
     if (item.kind != Item::Kind::File || item.DataSize() == 0) continue;
     const bool continues = compression.solid && stream != nullptr;
     if (!continues) {
+      const std::uint64_t size = compression.solid ? total - done : item.DataSize();
+      // Small inputs search deeper: it gains them a percent and costs little time in all.
+      settings.matchChain = size <= (4u << 20) ? 256 : 32;
       stream = std::make_unique<compress::Rar5Stream>(settings);
-      stream->Reserve(compression.solid ? total - done : item.DataSize());
+      stream->Reserve(size);
     }
     const std::string data = Contents(item);
     const std::function<void(std::uint64_t)> progress = [&](std::uint64_t inFile) {

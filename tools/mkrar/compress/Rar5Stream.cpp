@@ -16,7 +16,6 @@ constexpr unsigned kLastMatch = 257;
 constexpr unsigned kFirstRecent = 258;
 constexpr unsigned kFirstMatch = 262;
 constexpr unsigned kMaxLength = 4097;
-constexpr unsigned kMatchChain = 32;
 constexpr unsigned kNiceLength = 64;
 constexpr unsigned kMaxCodeLength = 15;
 // Keeps a block's data within its header's three size bytes.
@@ -31,7 +30,7 @@ std::vector<unsigned> CodeSizes(bool version1) { return {306, version1 ? 80u : 6
 
 Rar5Stream::Rar5Stream(const Rar5Settings& settings)
     : settings_(settings),
-      finder_(settings.maxDistance, kMatchChain),
+      finder_(settings.maxDistance, settings.matchChain),
       block_(CodeSizes(settings.version1)) {
   settings_.blockSymbols = std::clamp<std::size_t>(settings_.blockSymbols, 1, kMaxBlockSymbols);
 }
