@@ -254,7 +254,9 @@ TEST_P(Rar5RoundTrip, OurDecoderAndLibarchiveGiveBackTheInput) {
   const bool multi = c.volumeSize > 0;
   const auto volumes =
       mkrar::WriteArchive(dir / (multi ? "set.part1.rar" : "test.rar"), items, options);
-  if (multi) EXPECT_GE(volumes.size(), 2u);
+  if (multi) {
+    EXPECT_GE(volumes.size(), 2u);
+  }
   ExpectFiles(mkrar_test::DecodeWithLibunrar(volumes.front(), c.password), contents, "libunrar");
 
   if (c.compression.rar7 || c.compression.dictionary > kLibarchiveLargestDictionary) return;

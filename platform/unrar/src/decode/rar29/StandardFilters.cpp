@@ -6,7 +6,8 @@
 
 namespace unrar::rar4 {
 
-void UndoE8(std::span<std::uint8_t> block, std::uint32_t filePosition, bool withE9) {
+void UndoE8(std::span<std::uint8_t> block, std::uint64_t filePosition, bool withE9,
+            std::uint64_t positionModulus) {
   constexpr std::int64_t kAddressSpace = 0x1000000;
   const std::size_t n = block.size();
   for (std::size_t i = 0; i + 5 <= n;) {
@@ -17,7 +18,7 @@ void UndoE8(std::span<std::uint8_t> block, std::uint32_t filePosition, bool with
     std::uint32_t raw;
     std::memcpy(&raw, &block[i + 1], 4);
     const std::int64_t address = static_cast<std::int32_t>(raw);
-    const std::int64_t current = static_cast<std::uint32_t>(filePosition + i + 1);
+    const auto current = static_cast<std::int64_t>((filePosition + i + 1) % positionModulus);
     std::uint32_t stored = raw;
     if (address < 0) {
       if (current >= -address) stored = static_cast<std::uint32_t>(address + kAddressSpace);
