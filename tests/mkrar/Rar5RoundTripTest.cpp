@@ -5,7 +5,10 @@
 // their twin in one volume without a password, whose packed data is the same.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,9 +51,13 @@ std::string RealText(std::size_t size) {
   return out;
 }
 
-// Real x86-64 code: the start of this test program.
+// Real x86-64 code: the C library this program runs with, mostly machine code (unlike a test
+// program, whose debug information and sanitizer build vary).
 std::string X86Code(std::size_t size) {
-  std::string code = ReadFile("/proc/self/exe");
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&std::fopen), &info) == 0 || info.dli_fname == nullptr)
+    throw std::runtime_error("the C library's file is not known");
+  std::string code = ReadFile(info.dli_fname);
   code.resize(std::min(code.size(), size));
   return code;
 }
