@@ -270,9 +270,12 @@ class Rar5Headers {
     PutVint(fields, TypeBits(item.kind) | (item.mode & 07777));
     PutLe(fields, static_cast<std::uint64_t>(item.mtime), 4);
     PutLe(fields, part.cipher ? part.cipher->TweakCrc32(part.crc) : part.crc, 4);
-    // Algorithm version 0; stored unless the data came packed.
-    PutVint(fields,
-            item.packed ? (item.packed->method << 7 | item.packed->dictionaryBits << 10) : 0);
+    // Stored unless the data came packed.
+    const PackedData* packed = item.packed ? &*item.packed : nullptr;
+    PutVint(fields, packed ? (packed->algorithmVersion | (packed->solid ? 0x0040 : 0) |
+                              packed->method << 7 | packed->dictionaryBits << 10 |
+                              packed->dictionaryFraction << 15)
+                           : 0);
     PutVint(fields, 1);  // Unix
     PutVint(fields, item.name.size());
     PutText(fields, item.name);
@@ -425,7 +428,13 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
       part.offset = offset;
       part.splitBefore = offset > 0;
       part.length = total - offset;
-      if (multi) {
+      const auto nextBreak =
+          std::upper_bound(item.volumeBreaks.begin(), item.volumeBreaks.end(), offset);
+      const bool breaks = multi && !item.volumeBreaks.empty();
+      if (breaks) {
+        if (nextBreak != item.volumeBreaks.end() && *nextBreak < total)
+          part.length = *nextBreak - offset;
+      } else if (multi) {
         const std::uint64_t headerSize = seal(Headers::File(part, options)).size();
         const std::uint64_t used = out.written() + endSize + headerSize;
         const std::uint64_t room = used < options.volumeSize ? options.volumeSize - used : 0;
@@ -448,6 +457,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
       }
       offset += part.length;
       if (offset >= total) break;
+      if (breaks) nextVolume();
     }
   }
   endVolume(false);

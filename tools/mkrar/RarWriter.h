@@ -30,7 +30,10 @@ struct PackedData {
   unsigned method = 3;          // 1 fastest ... 5 best
   unsigned unpVer = 29;         // RAR 4's version needed to extract
   unsigned dictionaryBits = 0;  // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
-  bool solid = false;           // RAR 4: continues the previous file's stream (flag 0x0010)
+  unsigned dictionaryFraction = 0;  // RAR 5, algorithm version 1: plus fraction / 32 of that
+  unsigned algorithmVersion = 0;    // RAR 5: 0, or 1 for RAR 7.0's
+  bool solid = false;  // continues the previous file's stream (RAR 4 flag 0x0010, RAR 5 0x0040)
+  std::vector<std::uint64_t> blockEnds;  // RAR 5: where each compressed block ends in `bytes`
 };
 
 struct Item {
@@ -48,6 +51,9 @@ struct Item {
   bool markEncrypted = false;                // flag the entry as encrypted (data stays plain)
   std::optional<PackedData> packed;          // File: already packed contents
   bool beginsVolume = false;  // in a volume set: the item's header opens a new volume
+  // In a volume set: the offsets of the data area (as stored) at which it continues in the
+  // next volume, in place of the splits the volume size makes.
+  std::vector<std::uint64_t> volumeBreaks;
 
   std::uint64_t DataSize() const;
   // Copies `count` bytes of the contents from `offset` into `out`.

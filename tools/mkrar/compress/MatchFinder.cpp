@@ -1,5 +1,6 @@
 #include "MatchFinder.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -14,14 +15,21 @@ constexpr unsigned kGoodEnough = 128;
 MatchFinder::MatchFinder(std::uint32_t maxDistance, unsigned maxChain)
     : maxDistance_(maxDistance),
       maxChain_(maxChain),
-      windowMask_(std::bit_ceil(maxDistance + 1) - 1),
+      windowMask_(static_cast<std::uint32_t>(std::bit_ceil(std::uint64_t{maxDistance} + 1) - 1)),
+      chainLimit_(std::size_t{windowMask_} + 1),
       head_(std::size_t{1} << kHashBits, 0),
-      chain_(std::size_t{windowMask_} + 1, 0),
       pair_(std::size_t{1} << 16, 0) {}
+
+void MatchFinder::Reserve(std::size_t size) {
+  data_.reserve(size);
+  chain_.reserve(std::min(size, chainLimit_));
+}
 
 void MatchFinder::Append(std::string_view data) {
   if (data_.size() + data.size() >= UINT32_MAX) throw std::length_error("stream over 4 GiB");
   data_.append(data);
+  // While the stream is shorter than the window, position & windowMask_ is the position.
+  if (chain_.size() < chainLimit_) chain_.resize(std::min(data_.size(), chainLimit_), 0);
 }
 
 unsigned MatchFinder::Hash(std::size_t pos) const {
