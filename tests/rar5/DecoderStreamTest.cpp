@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "MemoryStreams.h"
-#include "Rar5Stream.h"
+#include "HandMadeStream.h"
 #include "decode/rar50/Filters.h"
 #include "decode/rar50/Rar50Decoder.h"
 

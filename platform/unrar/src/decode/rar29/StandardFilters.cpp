@@ -10,6 +10,7 @@ void UndoE8(std::span<std::uint8_t> block, std::uint64_t filePosition, bool with
             std::uint64_t positionModulus) {
   constexpr std::int64_t kAddressSpace = 0x1000000;
   const std::size_t n = block.size();
+  const std::uint64_t positionMask = positionModulus - 1;
   for (std::size_t i = 0; i + 5 <= n;) {
     if (block[i] != 0xE8 && !(withE9 && block[i] == 0xE9)) {
       ++i;
@@ -18,7 +19,7 @@ void UndoE8(std::span<std::uint8_t> block, std::uint64_t filePosition, bool with
     std::uint32_t raw;
     std::memcpy(&raw, &block[i + 1], 4);
     const std::int64_t address = static_cast<std::int32_t>(raw);
-    const auto current = static_cast<std::int64_t>((filePosition + i + 1) % positionModulus);
+    const auto current = static_cast<std::int64_t>((filePosition + i + 1) & positionMask);
     std::uint32_t stored = raw;
     if (address < 0) {
       if (current >= -address) stored = static_cast<std::uint32_t>(address + kAddressSpace);

@@ -61,7 +61,7 @@ class WindowCursor {
   // Copies `length` bytes from `distance` back (distance >= 1); the ranges may overlap. Only
   // the match's own bytes are written: the bytes after it are the oldest history, which a
   // match reaching back the whole window still reads.
-  void CopyMatch(std::uint64_t distance, std::uint32_t length) {
+  [[gnu::always_inline]] void CopyMatch(std::uint64_t distance, std::uint32_t length) {
     if (distance > position_) [[unlikely]] {
       for (; length != 0; --length, ++position_) {
         data_[position_ & mask_] = distance > position_ ? 0 : data_[(position_ - distance) & mask_];

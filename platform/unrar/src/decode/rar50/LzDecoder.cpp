@@ -109,7 +109,12 @@ DecodeResult LzDecoder::Decode(BlockBits& blockBits, rar4::Window& window, Filte
         distance = distances_[0];
         length = lastLength_;
       } else {
-        if (!ReadFilter(bits, filters, out.Position())) {
+        // The record goes through a copy of the bits, so that the loop's own never has its
+        // address taken and can stay in registers.
+        BlockBits recordBits = bits;
+        const bool queued = ReadFilter(recordBits, filters, out.Position());
+        bits = recordBits;
+        if (!queued) {
           result = DecodeResult::BadData;
           break;
         }
