@@ -12,7 +12,12 @@ void UndoE8(std::span<std::uint8_t> block, std::uint64_t filePosition, bool with
   const std::size_t n = block.size();
   const std::uint64_t positionMask = positionModulus - 1;
   for (std::size_t i = 0; i + 5 <= n;) {
-    if (block[i] != 0xE8 && !(withE9 && block[i] == 0xE9)) {
+    if (!withE9) {
+      // Most bytes are no call: the library's search skips them many at a time.
+      const void* call = std::memchr(&block[i], 0xE8, n - 4 - i);
+      if (call == nullptr) break;
+      i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(call) - block.data());
+    } else if ((block[i] & 0xFE) != 0xE8) {
       ++i;
       continue;
     }

@@ -12,13 +12,13 @@ namespace unrar::rar5 {
 
 namespace {
 
-// Address space the window always has, whatever the dictionary: a filter's range (up to
-// 4 MB) stays in the window until it is whole, beside the output not yet handed over. A
-// stream shorter than this touches only its own length of it.
-constexpr std::uint64_t kMinWindow = 16u << 20;
-// How far decoding runs ahead of the output before the output catches up: large pieces for
-// the sink, and room for a whole filter range.
-constexpr std::uint64_t kStep = 8u << 20;
+// The smallest window: room for a short stream's matches and its filter ranges.
+constexpr std::uint64_t kMinWindow = 256u << 10;
+// Room left in the window beyond the output not yet handed over: more than one match.
+constexpr std::uint64_t kMargin = 2 * LzDecoder::kMaxMatch;
+// How far decoding runs ahead of the output, while no filter waits, before the output catches
+// up: large pieces for the sink.
+constexpr std::uint64_t kStep = 4u << 20;
 
 }  // namespace
 
@@ -71,9 +71,13 @@ DecodeResult Rar50Decoder::State::Start(const FileParameters& file) {
   const std::uint64_t before = continues ? window.Position() : 0;
   // No match reaches further back than the stream's first byte, so the window need not be
   // larger than the stream; unknown, it can be as long as the dictionary.
+  // A stream that fits gets room for its whole output beside: a filter may hold it all back.
+  // A longer one has the dictionary, which no valid filter range exceeds half of.
   const std::uint64_t stream =
       file.sizeKnown ? before + std::min(file.unpackedSize, UINT64_MAX - before) : UINT64_MAX;
-  const std::uint64_t windowSize = std::max(std::min(file.dictionarySize, stream), kMinWindow);
+  const std::uint64_t need =
+      stream < file.dictionarySize ? stream + kMargin : file.dictionarySize;
+  const std::uint64_t windowSize = std::max(need, kMinWindow);
   if (continues) {
     if (broken) return DecodeResult::BadData;
     if (window.Grow(windowSize)) return DecodeResult::Ok;
@@ -111,16 +115,19 @@ DecodeResult Rar50Decoder::State::DecodeBlock(BlockReader& blocks, const BlockHe
   if (result != DecodeResult::Ok) return result;
   if (bits.Overrun()) return DecodeResult::BadData;
   while (!bits.AtEnd()) {
-    // One symbol past the file's end is enough to see that the data is too long.
-    const std::uint64_t limit =
-        std::min(flushed + kStep, fileEnd == UINT64_MAX ? UINT64_MAX : fileEnd + 1);
+    // Decoding never overwrites output not yet handed over; while a filter waits for its
+    // range, it may use all that room. One symbol past the file's end is enough to see that
+    // the data is too long.
+    const std::uint64_t room = flushed + window.Size() - kMargin;
+    const std::uint64_t limit = std::min({filters.Empty() ? flushed + kStep : room, room,
+                                          fileEnd == UINT64_MAX ? UINT64_MAX : fileEnd + 1});
     result = lz.Decode(bits, window, filters, limit);
     if (result != DecodeResult::Ok) return result;
     if (window.Position() > fileEnd) return DecodeResult::BadData;
     result = Flush(false);
     if (result != DecodeResult::Ok) return result;
     // Output waits for a filter range that the window cannot hold whole: damaged data.
-    if (flushed + kStep <= window.Position()) return DecodeResult::BadData;
+    if (flushed + window.Size() - kMargin <= window.Position()) return DecodeResult::BadData;
   }
   return DecodeResult::Ok;
 }

@@ -3,9 +3,9 @@
 // repeat distances carry from one file to the next. Decryption is the caller's.
 //
 // Memory: the window, sized by need: the declared dictionary, but no more than the stream's
-// length (a solid file counts the files before it), rounded up to a power of two and at least
-// kMinWindow of address space, of which only the pages the stream writes are ever touched;
-// one block's packed data (at most 16 MB); the queued filters.
+// length (a solid file counts the files before it), rounded up to a power of two, at least
+// 256 KB of address space, of which only the pages the stream writes are ever touched; one
+// block's packed data (at most 16 MB); the queued filters.
 #pragma once
 
 #include <cstdint>
