@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "HandMadeStream.h"
 #include "PackedEntry.h"
 #include "RarWriter.h"
 #include "TestSupport.h"
@@ -267,6 +268,59 @@ TEST(Rar5ArchiveTest, SolidStreamsOfEncryptedFilesOrOfUnknownSizeDecodeWhole) {
       EXPECT_EQ(outcomes[i].crc, items[i].packed->crc) << c.name << ": " << outcomes[i].name;
     }
   }
+}
+
+void PutVint(std::string& out, std::uint64_t value) {
+  do {
+    out += static_cast<char>((value & 0x7F) | (value > 0x7F ? 0x80 : 0));
+    value >>= 7;
+  } while (value != 0);
+}
+
+// A RAR 5 header block of `body` (the type field on), with its checksum and size.
+std::string Header(const std::string& body) {
+  std::string sized;
+  PutVint(sized, body.size());
+  sized += body;
+  const std::uint32_t crc = unrar_test::Crc32(sized);
+  std::string block;
+  for (int i = 0; i < 4; ++i) block += static_cast<char>(crc >> (8 * i));
+  return block + sized;
+}
+
+TEST(Rar5ArchiveTest, ACompressedCommentIsDecoded) {
+  StreamWriter w;
+  w.Literals("A comment: compressed, ");
+  w.Match(24, 12);  // "compressed, " twice more
+  w.Literals("end.\n");
+  w.EndBlock(true);
+  const std::string text(w.expected().begin(), w.expected().end());
+  ASSERT_EQ(text, "A comment: compressed, compressed, compressed, end.\n");
+  const std::string packed(w.stream().begin(), w.stream().end());
+
+  std::string archive("Rar!\x1a\x07\x01\x00", 8);
+  archive += Header(std::string("\x01\x00\x00", 3));  // main header: no flags
+  std::string service;
+  PutVint(service, 3);       // service header
+  PutVint(service, 0x0002);  // with data
+  PutVint(service, packed.size());
+  PutVint(service, 0x0004);  // a CRC32
+  PutVint(service, text.size());
+  PutVint(service, 0);  // attributes
+  const std::uint32_t crc = unrar_test::Crc32(text);
+  for (int i = 0; i < 4; ++i) service += static_cast<char>(crc >> (8 * i));
+  PutVint(service, 3 << 7);  // method 3, 128 KB dictionary
+  PutVint(service, 0);       // Windows
+  PutVint(service, 3);
+  service += "CMT";
+  archive += Header(service) + packed;
+  archive += Header(std::string("\x05\x00\x00", 3));
+
+  TempDir dir;
+  unrar_test::WriteFile(dir / "c.rar", archive);
+  const auto run = unrar_test::RunArchive(dir / "c.rar", "");
+  EXPECT_EQ(run.commentState, 1u);
+  EXPECT_EQ(run.comment, text);
 }
 
 }  // namespace
