@@ -126,8 +126,8 @@ void WriteDecoderSeeds(const fs::path& out, const fs::path& archive) {
       while ((std::uint64_t{64 * 1024} << bits) < entry.dictionarySize && bits < 6) ++bits;
       current.assign(1, static_cast<char>(bits));
     }
-    current += static_cast<char>((entry.solid && files > 0 ? 1 : 0) |
-                                 (entry.wideDistances ? 4 : 0));
+    current +=
+        static_cast<char>((entry.solid && files > 0 ? 1 : 0) | (entry.wideDistances ? 4 : 0));
     Append24(current, entry.unpSize);
     Append24(current, packed.size());
     current += packed;

@@ -69,8 +69,8 @@ TEST(Rar5ArchiveTest, EveryFixtureDecodesAsLibarchiveReadsIt) {
       const auto* result = ours.Find(path);
       ASSERT_NE(result, nullptr) << name << ": " << path;
       // Without the password an encrypted file fails; libarchive hands out its ciphertext.
-      const bool encrypted = name.find("aes") != std::string::npos ||
-                             name.find("encrypted") != std::string::npos;
+      const bool encrypted =
+          name.find("aes") != std::string::npos || name.find("encrypted") != std::string::npos;
       if (encrypted && result->code == ERAR_BAD_DATA) continue;
       EXPECT_EQ(result->code, 0) << name << ": " << path;
       EXPECT_EQ(ReadFile(dir / path), data) << name << ": " << path;
@@ -95,11 +95,13 @@ BlockSpots FindBlocks(const std::string& archive, const std::string& packed) {
     const int sizeBytes = ((flags >> 3) & 7) + 1;
     std::size_t size = 0;
     for (int i = 0; i < sizeBytes; ++i) {
-      size |= std::size_t{static_cast<std::uint8_t>(packed[block + 2 + static_cast<std::size_t>(i)])}
-              << (8 * i);
+      size |=
+          std::size_t{static_cast<std::uint8_t>(packed[block + 2 + static_cast<std::size_t>(i)])}
+          << (8 * i);
     }
     const std::size_t data = block + 2 + static_cast<std::size_t>(sizeBytes);
-    for (const std::size_t spot : {block, block + 1, data, data + size / 2}) found.spots.push_back(at + spot);
+    for (const std::size_t spot : {block, block + 1, data, data + size / 2})
+      found.spots.push_back(at + spot);
     block = data + size;
     if (flags & 0x40) break;
   }
@@ -134,8 +136,8 @@ TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockFailTheFileAndLeaveNothing) {
           unrar_test::WriteFile(dir / "a.rar", damaged);
           const auto run = unrar_test::RunArchive(dir / "a.rar", dir / "out");
           const auto* result = run.Find(entry);
-          const std::string where = std::string(fixture) + ": " + entry + (cut ? " cut at " : " damaged at ") +
-                                    std::to_string(spot);
+          const std::string where = std::string(fixture) + ": " + entry +
+                                    (cut ? " cut at " : " damaged at ") + std::to_string(spot);
           if (result != nullptr) {
             EXPECT_TRUE(result->code == ERAR_BAD_DATA || result->code == ERAR_EREAD)
                 << where << ": " << result->code;
@@ -192,8 +194,10 @@ void EditFileHeaders(std::string& bytes,
       edit(index++, fileFlags, compression);
       rewrite(flagsAt, flagsEnd, fileFlags);
       rewrite(compressionAt, at, compression);
-      const std::uint32_t crc = unrar_test::Crc32(bytes.substr(block + 4, header + headerSize - (block + 4)));
-      for (int i = 0; i < 4; ++i) bytes[block + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+      const std::uint32_t crc =
+          unrar_test::Crc32(bytes.substr(block + 4, header + headerSize - (block + 4)));
+      for (int i = 0; i < 4; ++i)
+        bytes[block + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
     }
     if (type == 5) break;
     block = header + headerSize + dataSize;
@@ -208,7 +212,8 @@ struct Outcome {
 
 // Tests every file of the archive with `password` and reads back the CRC32s of the extracted
 // files.
-std::vector<Outcome> ExtractAll(const fs::path& archive, const fs::path& into, const std::string& password) {
+std::vector<Outcome> ExtractAll(const fs::path& archive, const fs::path& into,
+                                const std::string& password) {
   std::string name = archive.string();
   RAROpenArchiveData open{};
   open.ArcName = name.data();
@@ -223,7 +228,8 @@ std::vector<Outcome> ExtractAll(const fs::path& archive, const fs::path& into, c
   while (RARReadHeader(handle, &header) == 0) {
     const int code = RARProcessFile(handle, RAR_EXTRACT, dest.data(), nullptr);
     const fs::path out = into / header.FileName;
-    outcomes.push_back({header.FileName, code, fs::exists(out) ? unrar_test::Crc32(ReadFile(out)) : 0});
+    outcomes.push_back(
+        {header.FileName, code, fs::exists(out) ? unrar_test::Crc32(ReadFile(out)) : 0});
   }
   RARCloseArchive(handle);
   return outcomes;
@@ -234,7 +240,8 @@ TEST(Rar5ArchiveTest, SolidStreamsOfEncryptedFilesOrOfUnknownSizeDecodeWhole) {
   if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
   const fs::path solid = *fixtures / "rar5_solid.rar";
   std::vector<mkrar::Item> items;
-  for (const char* name : {"test.bin", "test1.bin", "test2.bin", "test3.bin", "test4.bin", "test5.bin", "test6.bin"}) {
+  for (const char* name :
+       {"test.bin", "test1.bin", "test2.bin", "test3.bin", "test4.bin", "test5.bin", "test6.bin"}) {
     mkrar::Item item;
     item.name = name;
     item.packed = unrar_test::PackedEntry(solid, name);

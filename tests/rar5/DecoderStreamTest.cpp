@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 
-#include "MemoryStreams.h"
 #include "HandMadeStream.h"
+#include "MemoryStreams.h"
 #include "decode/rar50/Filters.h"
 #include "decode/rar50/Rar50Decoder.h"
 
@@ -25,8 +25,8 @@ struct Decoded {
   std::vector<std::uint8_t> bytes;
 };
 
-Decoded Decode(Rar50Decoder& decoder, const std::vector<std::uint8_t>& stream,
-               FileParameters file, std::size_t chunk = 1 << 16) {
+Decoded Decode(Rar50Decoder& decoder, const std::vector<std::uint8_t>& stream, FileParameters file,
+               std::size_t chunk = 1 << 16) {
   rar4_test::MemorySource source(stream, chunk);
   rar4_test::CollectingSink sink;
   const DecodeResult result = decoder.Decode(source, sink, file);
@@ -61,7 +61,7 @@ void WriteEveryOperation(StreamWriter& w, bool last) {
   w.RepeatLast();
   w.EndBlock(false, true);
   w.Match(100, w.expected().size() - 5);  // three, from near the first byte
-  w.Match(4097 + 3, 0x40001);  // the longest length slot's end
+  w.Match(4097 + 3, 0x40001);             // the longest length slot's end
   w.RepeatLast();
   w.Literals("end");
   w.EndBlock(last);
@@ -87,7 +87,8 @@ TEST(DecoderStreamTest, WideDistanceAlphabetReads446LengthsAndTheSlotsAbove63) {
   w.Literals("!");
   w.EndBlock(true);
   Rar50Decoder decoder;
-  FileParameters file{.unpackedSize = w.expected().size(), .dictionarySize = std::uint64_t{1} << 36};
+  FileParameters file{.unpackedSize = w.expected().size(),
+                      .dictionarySize = std::uint64_t{1} << 36};
   file.wideDistances = true;
   const Decoded wide = Decode(decoder, w.stream(), file);
   EXPECT_EQ(wide.result, DecodeResult::Ok);
@@ -204,7 +205,8 @@ std::vector<std::uint8_t> DeltaOf(const std::vector<std::uint8_t>& in, int chann
   std::size_t k = 0;
   for (int c = 0; c < channels; ++c) {
     std::uint8_t previous = 0;
-    for (std::size_t j = static_cast<std::size_t>(c); j < in.size(); j += static_cast<std::size_t>(channels)) {
+    for (std::size_t j = static_cast<std::size_t>(c); j < in.size();
+         j += static_cast<std::size_t>(channels)) {
       previous = static_cast<std::uint8_t>(previous - in[k++]);
       out[j] = previous;
     }
@@ -212,7 +214,9 @@ std::vector<std::uint8_t> DeltaOf(const std::vector<std::uint8_t>& in, int chann
   return out;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24; }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
+}
 void PutLe32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -235,9 +239,10 @@ void UndoE8Reference(std::vector<std::uint8_t>& b, std::uint64_t position, bool 
 void UndoArmReference(std::vector<std::uint8_t>& b, std::uint64_t position) {
   for (std::size_t i = 0; i + 3 < b.size(); i += 4) {
     if (b[i + 3] != 0xEB) continue;
-    const std::uint32_t v = (b[i] | b[i + 1] << 8 | b[i + 2] << 16) -
-                            static_cast<std::uint32_t>((position + i) / 4);
-    for (int k = 0; k < 3; ++k) b[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+    const std::uint32_t v =
+        (b[i] | b[i + 1] << 8 | b[i + 2] << 16) - static_cast<std::uint32_t>((position + i) / 4);
+    for (int k = 0; k < 3; ++k)
+      b[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
   }
 }
 
@@ -247,7 +252,11 @@ std::vector<std::uint8_t> CodeBytes(std::size_t size, std::uint32_t seed) {
   for (std::size_t i = 0; i < size; ++i) {
     seed = seed * 1103515245u + 12345u;
     const std::uint32_t r = seed >> 16;
-    bytes[i] = r % 5 == 0 ? 0xE8 : r % 7 == 0 ? 0xE9 : r % 11 == 0 ? 0xEB : r % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(r);
+    bytes[i] = r % 5 == 0    ? 0xE8
+               : r % 7 == 0  ? 0xE9
+               : r % 11 == 0 ? 0xEB
+               : r % 3 == 0  ? 0xFF
+                             : static_cast<std::uint8_t>(r);
   }
   return bytes;
 }
@@ -258,7 +267,8 @@ TEST(DecoderStreamTest, FiltersUndoTheirTransformOverRangesThatSpanBlocks) {
     int type;
     int channels;
   };
-  for (const Case c : {Case{"DELTA", 0, 3}, Case{"E8", 1, 0}, Case{"E8E9", 2, 0}, Case{"ARM", 3, 0}}) {
+  for (const Case c :
+       {Case{"DELTA", 0, 3}, Case{"E8", 1, 0}, Case{"E8E9", 2, 0}, Case{"ARM", 3, 0}}) {
     StreamWriter w;
     w.Literals("head");
     const std::vector<std::uint8_t> raw = CodeBytes(6000, 7);
@@ -273,7 +283,8 @@ TEST(DecoderStreamTest, FiltersUndoTheirTransformOverRangesThatSpanBlocks) {
     for (const auto& [start, length] : {std::pair{14, 5000}, std::pair{5014, 900}}) {
       std::vector<std::uint8_t> range(expected.begin() + start, expected.begin() + start + length);
       if (c.type == 0) range = DeltaOf(range, c.channels);
-      if (c.type == 1 || c.type == 2) UndoE8Reference(range, static_cast<std::uint64_t>(start), c.type == 2);
+      if (c.type == 1 || c.type == 2)
+        UndoE8Reference(range, static_cast<std::uint64_t>(start), c.type == 2);
       if (c.type == 3) UndoArmReference(range, static_cast<std::uint64_t>(start));
       std::copy(range.begin(), range.end(), expected.begin() + start);
     }
@@ -288,7 +299,8 @@ TEST(DecoderStreamTest, E8PositionsWrapAt16MB) {
   // position modulo 2^24.
   std::vector<std::uint8_t> block(64, 0x90);
   const std::uint64_t position = 0x1000000 - 24;
-  for (const std::size_t at : {std::size_t{8}, std::size_t{20}, std::size_t{30}, std::size_t{40}}) block[at] = 0xE8;
+  for (const std::size_t at : {std::size_t{8}, std::size_t{20}, std::size_t{30}, std::size_t{40}})
+    block[at] = 0xE8;
   PutLe32(&block[9], 0x00000100);   // below the mark: 0x100 - 0xFFFFF1
   PutLe32(&block[21], 0x00000100);  // across it: 0x100 - 0xFFFFFD
   PutLe32(&block[31], 0x00000010);  // past it: 0x10 - 7
@@ -304,12 +316,12 @@ TEST(DecoderStreamTest, E8PositionsWrapAt16MB) {
 }
 
 TEST(DecoderStreamTest, ArmBranchTargetsBecomeRelative) {
-  std::vector<std::uint8_t> code = {0x10, 0x00, 0x00, 0xEB, 0x01, 0x02, 0x03, 0x04,
-                                    0x00, 0x00, 0x00, 0xEB, 0xAA, 0xBB};
+  std::vector<std::uint8_t> code = {0x10, 0x00, 0x00, 0xEB, 0x01, 0x02, 0x03,
+                                    0x04, 0x00, 0x00, 0x00, 0xEB, 0xAA, 0xBB};
   unrar::rar5::UndoArm(code, 0x40);
   // At 0x40: 0x10 - 0x10; at 0x48: 0 - 0x12 (mod 2^24); the tail too short to be one.
-  EXPECT_EQ(code, (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0xEB, 0x01, 0x02, 0x03, 0x04,
-                                             0xEE, 0xFF, 0xFF, 0xEB, 0xAA, 0xBB}));
+  EXPECT_EQ(code, (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0xEB, 0x01, 0x02, 0x03, 0x04, 0xEE,
+                                             0xFF, 0xFF, 0xEB, 0xAA, 0xBB}));
 }
 
 TEST(DecoderStreamTest, DamagedFilterRecordsAreBadData) {
@@ -342,7 +354,8 @@ TEST(DecoderStreamTest, SizesAndTheEndOfData) {
   w.Match(30, 12);
   w.EndBlock(true);
   Rar50Decoder decoder;
-  const Decoded unknown = Decode(decoder, w.stream(), {.sizeKnown = false, .dictionarySize = 1 << 20});
+  const Decoded unknown =
+      Decode(decoder, w.stream(), {.sizeKnown = false, .dictionarySize = 1 << 20});
   EXPECT_EQ(unknown.result, DecodeResult::Ok);
   EXPECT_EQ(unknown.bytes, w.expected());
   for (const std::uint64_t wrong : {41, 43, 1000}) {
@@ -350,7 +363,8 @@ TEST(DecoderStreamTest, SizesAndTheEndOfData) {
   }
   // Cut anywhere: never Ok.
   for (std::size_t cut = 0; cut < w.stream().size(); ++cut) {
-    const std::vector<std::uint8_t> head(w.stream().begin(), w.stream().begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<std::uint8_t> head(w.stream().begin(),
+                                         w.stream().begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_EQ(Decode(head, 42).result, DecodeResult::BadData) << cut;
   }
   // An empty file may have no data at all.
@@ -374,13 +388,17 @@ TEST(DecoderStreamTest, SolidFilesContinueTheStreamUntilOneFails) {
   continued.Match(4000, 4321);
   continued.Repeat(0, 100);
   continued.EndBlock(true);
-  std::vector<std::uint8_t> secondBytes(continued.expected().begin() + 5000, continued.expected().end());
-  FileParameters solid{.unpackedSize = secondBytes.size(), .dictionarySize = 1 << 20, .solid = true};
+  std::vector<std::uint8_t> secondBytes(continued.expected().begin() + 5000,
+                                        continued.expected().end());
+  FileParameters solid{
+      .unpackedSize = secondBytes.size(), .dictionarySize = 1 << 20, .solid = true};
   const Decoded d = Decode(decoder, continued.stream(), solid);
   EXPECT_EQ(d.result, DecodeResult::Ok);
   EXPECT_EQ(d.bytes, secondBytes);
   // Not solid: the same data has no tables to decode with.
-  EXPECT_EQ(Decode(decoder, continued.stream(), {.unpackedSize = secondBytes.size(), .dictionarySize = 1 << 20}).result,
+  EXPECT_EQ(Decode(decoder, continued.stream(),
+                   {.unpackedSize = secondBytes.size(), .dictionarySize = 1 << 20})
+                .result,
             DecodeResult::BadData);
   // After a failure, a solid file has no history to continue.
   EXPECT_EQ(Decode(decoder, continued.stream(), solid).result, DecodeResult::BadData);
@@ -409,12 +427,13 @@ TEST(DecoderStreamTest, TheWindowIsSizedByWhatTheStreamNeeds) {
 #endif
   EXPECT_TRUE(WithAddressSpace(1024, [&] {
     Rar50Decoder decoder;
-    const Decoded d = Decode(decoder, w.stream(),
-                             {.unpackedSize = w.expected().size(), .dictionarySize = std::uint64_t{1} << 32});
+    const Decoded d =
+        Decode(decoder, w.stream(),
+               {.unpackedSize = w.expected().size(), .dictionarySize = std::uint64_t{1} << 32});
     // Of unknown size, the stream may use all of a 64 GB dictionary: more than the machine
     // gives.
-    const Decoded unknown = Decode(decoder, w.stream(),
-                                   {.sizeKnown = false, .dictionarySize = std::uint64_t{1} << 36});
+    const Decoded unknown =
+        Decode(decoder, w.stream(), {.sizeKnown = false, .dictionarySize = std::uint64_t{1} << 36});
     return d.result == DecodeResult::Ok && d.bytes == w.expected() &&
            unknown.result == DecodeResult::NoMemory;
   }));

@@ -47,13 +47,13 @@ inline void WriteTables(BitWriter& bits, const std::vector<std::uint8_t>& length
 }
 
 // A block: its header, then `data`, of which the first `usedBits` bits belong to the stream.
-inline std::vector<std::uint8_t> Block(const std::vector<std::uint8_t>& data, std::uint64_t usedBits,
-                                       bool tables, bool last) {
+inline std::vector<std::uint8_t> Block(const std::vector<std::uint8_t>& data,
+                                       std::uint64_t usedBits, bool tables, bool last) {
   const std::uint64_t size = data.size();
   int sizeBytes = size < 0x100 ? 1 : size < 0x10000 ? 2 : 3;
   const int lastBits = usedBits == 0 ? 0 : static_cast<int>((usedBits - 1) % 8);
-  const auto flags = static_cast<std::uint8_t>(lastBits | (sizeBytes - 1) << 3 |
-                                               (last ? 0x40 : 0) | (tables ? 0x80 : 0));
+  const auto flags = static_cast<std::uint8_t>(lastBits | (sizeBytes - 1) << 3 | (last ? 0x40 : 0) |
+                                               (tables ? 0x80 : 0));
   std::vector<std::uint8_t> block{flags, 0};
   std::uint8_t check = 0x5A ^ flags;
   for (int i = 0; i < sizeBytes; ++i) {

@@ -195,9 +195,9 @@ int VolumeSet::ReadCommentData(std::uint64_t size, std::size_t keep,
 int VolumeSet::ReadComment(const Block& block) {
   const Entry& cmt = block.entry;
   comment_.present = true;
-  const bool tooLarge = !cmt.IsStored() && (block.dataSize > kPackedCommentLimit ||
-                                            cmt.unpSize > kUnpackedCommentLimit ||
-                                            !cmt.unpSizeKnown);
+  const bool tooLarge =
+      !cmt.IsStored() && (block.dataSize > kPackedCommentLimit ||
+                          cmt.unpSize > kUnpackedCommentLimit || !cmt.unpSizeKnown);
   if (cmt.encrypted || tooLarge) {
     comment_.state = cmt.encrypted ? ERAR_UNKNOWN_FORMAT : ERAR_SMALL_BUF;
     return SkipBytes(block.dataSize);

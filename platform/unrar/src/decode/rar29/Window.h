@@ -94,7 +94,8 @@ class WindowCursor {
       return;
     }
     if (gap >= 8 && length >= 8) {
-      for (std::uint32_t done = 0; done + 8 <= length; done += 8) std::memcpy(out + done, in + done, 8);
+      for (std::uint32_t done = 0; done + 8 <= length; done += 8)
+        std::memcpy(out + done, in + done, 8);
       std::memcpy(out + length - 8, in + length - 8, 8);
       return;
     }

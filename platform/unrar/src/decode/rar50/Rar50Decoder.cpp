@@ -75,8 +75,7 @@ DecodeResult Rar50Decoder::State::Start(const FileParameters& file) {
   // A longer one has the dictionary, which no valid filter range exceeds half of.
   const std::uint64_t stream =
       file.sizeKnown ? before + std::min(file.unpackedSize, UINT64_MAX - before) : UINT64_MAX;
-  const std::uint64_t need =
-      stream < file.dictionarySize ? stream + kMargin : file.dictionarySize;
+  const std::uint64_t need = stream < file.dictionarySize ? stream + kMargin : file.dictionarySize;
   const std::uint64_t windowSize = std::max(need, kMinWindow);
   if (continues) {
     if (broken) return DecodeResult::BadData;

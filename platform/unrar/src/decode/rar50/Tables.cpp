@@ -35,8 +35,8 @@ bool ReadTables(BlockBits& bits, int distanceSymbols, Codes& codes) {
   if (!ReadPrecode(bits, precode)) return false;
 
   const int total = kMainSymbols + distanceSymbols + kLowDistanceSymbols + kLengthSymbols;
-  std::array<std::uint8_t, kMainSymbols + kWideDistanceSymbols + kLowDistanceSymbols +
-                               kLengthSymbols>
+  std::array<std::uint8_t,
+             kMainSymbols + kWideDistanceSymbols + kLowDistanceSymbols + kLengthSymbols>
       lengths{};
   for (int i = 0; i < total;) {
     if (bits.Overrun()) return false;
@@ -49,7 +49,8 @@ bool ReadTables(BlockBits& bits, int distanceSymbols, Codes& codes) {
     const bool repeat = symbol == 16 || symbol == 17;
     if (repeat && i == 0) return false;
     const bool shortRun = symbol == 16 || symbol == 18;
-    const int run = shortRun ? 3 + static_cast<int>(bits.Read(3)) : 11 + static_cast<int>(bits.Read(7));
+    const int run =
+        shortRun ? 3 + static_cast<int>(bits.Read(3)) : 11 + static_cast<int>(bits.Read(7));
     const std::uint8_t value = repeat ? lengths[i - 1] : 0;
     const int end = std::min(total, i + run);
     std::fill(lengths.begin() + i, lengths.begin() + end, value);
