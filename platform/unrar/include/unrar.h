@@ -23,8 +23,8 @@
  * (ERAR_BAD_DATA, as without a password).
  * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
  * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
- * (not reported: it can be read only after the open), file comments, owners, NTFS streams and ACLs,
- * writing or changing archives.
+ * (not reported: it can be read only after the open), file comments, owners, NTFS streams
+ * and ACLs, writing or changing archives.
  *
  * Passwords: a missing or wrong password is ERAR_BAD_DATA. For an encrypted file it comes
  * from RARProcessFile, and no file is left under its name (RAR 5.0 knows a wrong password
@@ -83,10 +83,9 @@ extern "C" {
 
 /* Result codes. */
 #define ERAR_SUCCESS 0
-#define ERAR_END_ARCHIVE 10 /* no further header: the end of the archive */
-#define ERAR_NO_MEMORY 11   /* not enough memory */
-#define ERAR_BAD_DATA                                                                          \
-  12                           /* damaged data or header, checksum mismatch, truncated volume, \
+#define ERAR_END_ARCHIVE 10    /* no further header: the end of the archive */
+#define ERAR_NO_MEMORY 11      /* not enough memory */
+#define ERAR_BAD_DATA 12       /* damaged data or header, checksum mismatch, truncated volume,
                                   a missing or wrong password */
 #define ERAR_BAD_ARCHIVE 13    /* the file is not a RAR archive */
 #define ERAR_UNKNOWN_FORMAT 14 /* unknown comment or data format, or a cipher before AES */
@@ -119,19 +118,19 @@ extern "C" {
 #define RHDF_DIRECTORY 0xE0   /* the entry is a directory */
 
 /* The archive handle: opaque, pointer-sized. */
-typedef void* RARHANDLE;
+typedef void *RARHANDLE;
 
 /* A callback's answer of -1 cancels the operation in progress; any other value goes on.
  * In RAR_VOL_ASK mode ArcName points at a buffer of at least 1024 bytes, into which the
  * callback may write another name; that name, or the same one, is then tried once more. */
-typedef int (*RARChangeVolProc)(char* ArcName, int Mode);
-typedef int (*RARProcessDataProc)(unsigned char* Addr, int Size);
+typedef int (*RARChangeVolProc)(char *ArcName, int Mode);
+typedef int (*RARProcessDataProc)(unsigned char *Addr, int Size);
 
 /* One file's header, filled by RARReadHeader. */
 struct RARHeaderData {
-  char ArcName[260];     /* the volume in which this header was read (cut to 259 bytes) */
-  char FileName[260];    /* the name inside the archive; not terminated when it fills the field */
-  unsigned int Flags;    /* RHDF_* */
+  char ArcName[260];  /* the volume in which this header was read (cut to 259 bytes) */
+  char FileName[260]; /* the name inside the archive; not terminated when it fills the field */
+  unsigned int Flags; /* RHDF_* */
   unsigned int PackSize; /* low 32 bits of this volume's part of the packed data */
   unsigned int UnpSize;  /* low 32 bits of the unpacked size */
   unsigned int HostOS;   /* 0 MS-DOS, 1 OS/2, 2 Windows, 3 Unix (RAR 5: 2 or 3) */
@@ -140,7 +139,7 @@ struct RARHeaderData {
   unsigned int UnpVer;   /* 10 * major + minor; 50 for RAR 5.0, 70 for RAR 7.0 data */
   unsigned int Method;   /* 0x30 stored ... 0x35 best */
   unsigned int FileAttr; /* the host's attributes: DOS bits, or the Unix mode */
-  char* CmtBuf;          /* caller's buffer for the file comment, or null */
+  char *CmtBuf;          /* caller's buffer for the file comment, or null */
   unsigned int CmtBufSize;
   unsigned int CmtSize;  /* always 0: file comments are not read */
   unsigned int CmtState; /* always 0 */
@@ -148,10 +147,10 @@ struct RARHeaderData {
 
 /* The record handed to RAROpenArchive. */
 struct RAROpenArchiveData {
-  char* ArcName;           /* the archive, or its first volume */
-  unsigned int OpenMode;   /* RAR_OM_* */
+  char *ArcName;          /* the archive, or its first volume */
+  unsigned int OpenMode;  /* RAR_OM_* */
   unsigned int OpenResult; /* 0 or an ERAR_* code */
-  char* CmtBuf;            /* caller's buffer for the archive comment, or null */
+  char *CmtBuf;           /* caller's buffer for the archive comment, or null */
   unsigned int CmtBufSize;
   unsigned int CmtSize;  /* bytes of comment text written to CmtBuf, without the NUL */
   unsigned int CmtState; /* 0 none (or no buffer), 1 read whole, ERAR_SMALL_BUF (cut to
@@ -168,7 +167,7 @@ struct RAROpenArchiveData {
  * ERAR_EREAD or ERAR_NO_MEMORY. An archive with encrypted headers opens once its signature
  * and the clear header that says so are read; its file headers wait for RARSetPassword.
  * Both open modes allow every operation. */
-RARHANDLE RAROpenArchive(struct RAROpenArchiveData* ArchiveData);
+RARHANDLE RAROpenArchive(struct RAROpenArchiveData *ArchiveData);
 
 /* Closes the archive and every volume it opened. Returns 0. */
 int RARCloseArchive(RARHANDLE hArcData);
@@ -179,7 +178,7 @@ int RARCloseArchive(RARHANDLE hArcData);
  * ERAR_END_ARCHIVE after the last one, ERAR_BAD_DATA for a damaged header or truncated
  * volume, or, with encrypted headers, for a missing or wrong password (repeatable: set the
  * password and call again), ERAR_EOPEN for a missing volume, ERAR_EREAD. */
-int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData* HeaderData);
+int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
 
 /* Processes the file whose header was read last: RAR_SKIP, RAR_TEST (decode and check) or
  * RAR_EXTRACT; any other value skips. With RAR_EXTRACT the file goes under DestPath (the
@@ -194,7 +193,7 @@ int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData* HeaderData);
  * cannot be created, a refused name or link); ERAR_EWRITE (a short write, a full disk, or
  * the data callback answered -1); ERAR_ECLOSE; ERAR_EOPEN (a volume the data needs is
  * missing); ERAR_EREAD; ERAR_NO_MEMORY; ERAR_END_ARCHIVE when no header is waiting. */
-int RARProcessFile(RARHANDLE hArcData, int Operation, char* DestPath, char* DestName);
+int RARProcessFile(RARHANDLE hArcData, int Operation, char *DestPath, char *DestName);
 
 /* Installs the change-volume callback: RAR_VOL_NOTIFY for each further volume, after it is
  * opened and before anything is read from it; RAR_VOL_ASK for one that is missing. */
@@ -210,7 +209,7 @@ void RARSetProcessDataProc(RARHANDLE hArcData, RARProcessDataProc ProcessDataPro
  * null or empty means none. The library keeps its own copy, wiped when it is replaced or the
  * handle closed; a password that differs drops the keys derived from the one before. No
  * result: the password shows as right or wrong when it is used (ERAR_BAD_DATA). */
-void RARSetPassword(RARHANDLE hArcData, char* Password);
+void RARSetPassword(RARHANDLE hArcData, char *Password);
 
 #ifdef __cplusplus
 }
