@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "decode/WindowedFile.h"
 #include "decode/rar29/Window.h"
 #include "decode/rar50/BlockReader.h"
 #include "decode/rar50/Filters.h"
@@ -26,8 +27,7 @@ struct Rar50Decoder::State {
   rar4::Window window;
   LzDecoder lz;
   FilterQueue filters;
-  bool started = false;  // a stream has begun that a solid file could continue
-  bool broken = false;   // a file of the stream failed: its history is lost
+  rar4::SolidChain chain;
   std::vector<std::uint8_t> filterData;
   std::vector<std::uint8_t> filterScratch;
 
@@ -43,7 +43,6 @@ struct Rar50Decoder::State {
   // Hands the output over as far as the window holds it, running each filter once its range
   // is whole. With `end`, the file is complete: filters cut short by it run on what there is.
   DecodeResult Flush(bool end);
-  DecodeResult Emit(std::uint64_t from, std::uint64_t to);
   DecodeResult RunFilter(std::uint64_t available);
 };
 
@@ -61,34 +60,23 @@ DecodeResult Rar50Decoder::Decode(PackedSource& in, UnpackedSink& out, const Fil
   s.filters.Clear();
   BlockReader blocks(in);
   result = s.DecodeFile(blocks, file.sizeKnown);
-  s.broken = result != DecodeResult::Ok;
+  s.chain.Finish(result);
   s.out = nullptr;
   return result;
 }
 
 DecodeResult Rar50Decoder::State::Start(const FileParameters& file) {
-  const bool continues = file.solid && started;
-  const std::uint64_t before = continues ? window.Position() : 0;
-  // No match reaches further back than the stream's first byte, so the window need not be
-  // larger than the stream; unknown, it can be as long as the dictionary.
-  // A stream that fits gets room for its whole output beside: a filter may hold it all back.
-  // A longer one has the dictionary, which no valid filter range exceeds half of.
+  const std::uint64_t before = chain.Continues(file.solid) ? window.Position() : 0;
+  // No match reaches further back than the stream's first byte, so a stream shorter than the
+  // dictionary needs a window of its own length only, and room beside, as a filter may hold
+  // all its output back; a longer one (or one of unknown size) has the dictionary, which no
+  // valid filter range exceeds half of.
   const std::uint64_t stream =
       file.sizeKnown ? before + std::min(file.unpackedSize, UINT64_MAX - before) : UINT64_MAX;
   const std::uint64_t need = stream < file.dictionarySize ? stream + kMargin : file.dictionarySize;
-  const std::uint64_t windowSize = std::max(need, kMinWindow);
-  if (continues) {
-    if (broken) return DecodeResult::BadData;
-    if (window.Grow(windowSize)) return DecodeResult::Ok;
-    broken = true;
-    return DecodeResult::NoMemory;
-  }
-  started = false;
-  broken = false;
-  if (!window.Reset(windowSize)) return DecodeResult::NoMemory;
-  started = true;
-  lz.Reset(file.wideDistances ? kWideDistanceSymbols : kDistanceSymbols);
-  return DecodeResult::Ok;
+  return chain.BeginFile(file.solid, window, std::max(need, kMinWindow), [&] {
+    lz.Reset(file.wideDistances ? kWideDistanceSymbols : kDistanceSymbols);
+  });
 }
 
 DecodeResult Rar50Decoder::State::DecodeFile(BlockReader& blocks, bool sizeKnown) {
@@ -131,16 +119,6 @@ DecodeResult Rar50Decoder::State::DecodeBlock(BlockReader& blocks, const BlockHe
   return DecodeResult::Ok;
 }
 
-DecodeResult Rar50Decoder::State::Emit(std::uint64_t from, std::uint64_t to) {
-  while (from < to) {
-    const std::uint64_t offset = from & (window.Size() - 1);
-    const std::uint64_t piece = std::min(to - from, window.Size() - offset);
-    if (!out->Write(window.At(from), piece)) return DecodeResult::SinkStopped;
-    from += piece;
-  }
-  return DecodeResult::Ok;
-}
-
 DecodeResult Rar50Decoder::State::Flush(bool end) {
   const std::uint64_t available = window.Position();
   while (flushed < available) {
@@ -157,8 +135,7 @@ DecodeResult Rar50Decoder::State::Flush(bool end) {
       }
       to = std::min(to, filter.start);
     }
-    const DecodeResult result = Emit(flushed, to);
-    if (result != DecodeResult::Ok) return result;
+    if (!rar4::EmitWindow(window, *out, flushed, to)) return DecodeResult::SinkStopped;
     flushed = to;
   }
   // Filters whose ranges start after the file's data do nothing.
