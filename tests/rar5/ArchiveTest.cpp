@@ -153,9 +153,27 @@ TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockFailTheFileAndLeaveNothing) {
   }
 }
 
-// Rewrites the fields of each file header of a RAR 5 archive without encrypted headers in
-// place: `edit` gets the header's index, its file flags and its compression information, and
-// may change them within the same encoded length; the header's checksum is made again.
+void PutVint(std::string& out, std::uint64_t value) {
+  do {
+    out += static_cast<char>((value & 0x7F) | (value > 0x7F ? 0x80 : 0));
+    value >>= 7;
+  } while (value != 0);
+}
+
+// A RAR 5 header block of `body` (the type field on), with its checksum and size.
+std::string Header(const std::string& body) {
+  std::string sized;
+  PutVint(sized, body.size());
+  sized += body;
+  const std::uint32_t crc = unrar_test::Crc32(sized);
+  std::string block;
+  for (int i = 0; i < 4; ++i) block += static_cast<char>(crc >> (8 * i));
+  return block + sized;
+}
+
+// Rewrites the fields of each file header of a RAR 5 archive without encrypted headers:
+// `edit` gets the header's index, its file flags and its compression information and may
+// change them; the header is then written again with its new size and checksum.
 void EditFileHeaders(std::string& bytes,
                      const std::function<void(int, std::uint64_t&, std::uint64_t&)>& edit) {
   auto vint = [&](std::size_t& at) {
@@ -166,17 +184,12 @@ void EditFileHeaders(std::string& bytes,
       if (!(byte & 0x80)) return value;
     }
   };
-  auto rewrite = [&](std::size_t at, std::size_t end, std::uint64_t value) {
-    for (std::size_t i = at; i < end; ++i, value >>= 7) {
-      bytes[i] = static_cast<char>((value & 0x7F) | (i + 1 < end ? 0x80 : 0));
-    }
-    ASSERT_EQ(value, 0u) << "the new value needs more bytes";
-  };
   int index = 0;
   for (std::size_t block = 8; block < bytes.size();) {
     std::size_t at = block + 4;
     const std::uint64_t headerSize = vint(at);
     const std::size_t header = at;
+    const std::size_t headerEnd = header + headerSize;
     const std::uint64_t type = vint(at);
     const std::uint64_t flags = vint(at);
     if (flags & 1) vint(at);
@@ -184,7 +197,7 @@ void EditFileHeaders(std::string& bytes,
     if (type == 2) {
       const std::size_t flagsAt = at;
       std::uint64_t fileFlags = vint(at);
-      const std::size_t flagsEnd = at;
+      const std::size_t sizesAt = at;
       vint(at);  // unpacked size
       vint(at);  // attributes
       if (fileFlags & 2) at += 4;
@@ -192,15 +205,18 @@ void EditFileHeaders(std::string& bytes,
       const std::size_t compressionAt = at;
       std::uint64_t compression = vint(at);
       edit(index++, fileFlags, compression);
-      rewrite(flagsAt, flagsEnd, fileFlags);
-      rewrite(compressionAt, at, compression);
-      const std::uint32_t crc =
-          unrar_test::Crc32(bytes.substr(block + 4, header + headerSize - (block + 4)));
-      for (int i = 0; i < 4; ++i)
-        bytes[block + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+      std::string body = bytes.substr(header, flagsAt - header);
+      PutVint(body, fileFlags);
+      body += bytes.substr(sizesAt, compressionAt - sizesAt);
+      PutVint(body, compression);
+      body += bytes.substr(at, headerEnd - at);
+      const std::string rebuilt = Header(body);
+      bytes.replace(block, headerEnd - block, rebuilt);
+      block += rebuilt.size() + dataSize;
+      continue;
     }
     if (type == 5) break;
-    block = header + headerSize + dataSize;
+    block = headerEnd + dataSize;
   }
 }
 
@@ -277,22 +293,39 @@ TEST(Rar5ArchiveTest, SolidStreamsOfEncryptedFilesOrOfUnknownSizeDecodeWhole) {
   }
 }
 
-void PutVint(std::string& out, std::uint64_t value) {
-  do {
-    out += static_cast<char>((value & 0x7F) | (value > 0x7F ? 0x80 : 0));
-    value >>= 7;
-  } while (value != 0);
-}
-
-// A RAR 5 header block of `body` (the type field on), with its checksum and size.
-std::string Header(const std::string& body) {
-  std::string sized;
-  PutVint(sized, body.size());
-  sized += body;
-  const std::uint32_t crc = unrar_test::Crc32(sized);
-  std::string block;
-  for (int i = 0; i < 4; ++i) block += static_cast<char>(crc >> (8 * i));
-  return block + sized;
+TEST(Rar5ArchiveTest, DictionaryFieldsOfBothAlgorithmVersions) {
+  struct Case {
+    std::uint64_t compression;  // the method bits aside
+    std::uint64_t dictionary;
+    bool wide;
+  };
+  const Case cases[] = {
+      {0u << 10, 128u << 10, false},
+      {15u << 10, std::uint64_t{4} << 30, false},
+      // Version 1: the fraction in 1/32 steps, and the flag of version 0 data.
+      {1 | 5u << 10 | 16u << 15, (4u << 20) + (2u << 20), true},
+      {1 | 19u << 10 | 31u << 15, (std::uint64_t{64} << 30) + (std::uint64_t{62} << 30), true},
+      {1 | 5u << 10 | 0x100000, 4u << 20, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    mkrar::Options options;
+    options.format = mkrar::Format::Rar5;
+    mkrar::Item item;
+    item.name = "a.txt";
+    item.data = "a";
+    const auto written = mkrar::WriteArchive((dir / "d.rar").string(), {item}, options);
+    std::string bytes = ReadFile(written.front());
+    EditFileHeaders(bytes, [&](int, std::uint64_t&, std::uint64_t& compression) {
+      compression = c.compression | 3u << 7;
+    });
+    unrar_test::WriteFile(dir / "d.rar", bytes);
+    unrar::VolumeSet volumes;
+    ASSERT_EQ(volumes.Open((dir / "d.rar").string()), 0);
+    ASSERT_EQ(volumes.NextEntry(), 0);
+    EXPECT_EQ(volumes.entry().dictionarySize, c.dictionary) << std::hex << c.compression;
+    EXPECT_EQ(volumes.entry().wideDistances, c.wide) << std::hex << c.compression;
+  }
 }
 
 TEST(Rar5ArchiveTest, ACompressedCommentIsDecoded) {
