@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "Compress.h"
 #include "HandMadeStream.h"
 #include "PackedEntry.h"
 #include "RarWriter.h"
@@ -108,7 +109,47 @@ BlockSpots FindBlocks(const std::string& archive, const std::string& packed) {
   return found;
 }
 
-TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockFailTheFileAndLeaveNothing) {
+// Damages, then cuts, `original` at each of `spots` (offsets in a compressed file's data),
+// and runs the result: the file at `entry` fails with a code, unless the damage left its
+// output as it was (bits that only choose between equal matches), and what is left are the
+// files that came out whole.
+void ExpectDamageFails(const std::string& original, const std::vector<std::size_t>& spots,
+                       const std::string& entry, const std::string& label) {
+  TempDir whole;
+  unrar_test::WriteFile(whole / "a.rar", original);
+  ASSERT_EQ(unrar_test::RunArchive(whole / "a.rar", whole / "out").Find(entry)->code, 0) << label;
+  const std::string contents = ReadFile(whole / "out" / entry);
+  for (const std::size_t spot : spots) {
+    for (const bool cut : {false, true}) {
+      TempDir dir;
+      std::string damaged = original;
+      if (cut) {
+        damaged.resize(spot);
+      } else {
+        damaged[spot] =
+            static_cast<char>(~damaged[spot]);  // every bit, the last byte's used ones too
+      }
+      unrar_test::WriteFile(dir / "a.rar", damaged);
+      const auto run = unrar_test::RunArchive(dir / "a.rar", dir / "out");
+      const std::string where =
+          label + ": " + entry + (cut ? " cut at " : " damaged at ") + std::to_string(spot);
+      const auto* result = run.Find(entry);
+      // A cut before the file's header ends the archive before it.
+      if (result != nullptr && result->code == 0 && !cut) {
+        EXPECT_EQ(ReadFile(dir / "out" / entry), contents) << where;
+      } else if (result != nullptr) {
+        EXPECT_TRUE(result->code == ERAR_BAD_DATA || result->code == ERAR_EREAD)
+            << where << ": " << result->code;
+      }
+      for (const std::string& left : unrar_test::ListTree(dir / "out")) {
+        const auto* placed = run.Find(left);
+        EXPECT_TRUE(placed != nullptr && placed->code == 0) << where << ": " << left;
+      }
+    }
+  }
+}
+
+TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockOfTheFixturesFailTheFileAndLeaveNothing) {
   const auto fixtures = FixturesDir();
   if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
   for (const char* fixture : {"rar5_compressed.rar", "rar5_solid.rar", "rar5_comment.rar"}) {
@@ -124,31 +165,52 @@ TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockFailTheFileAndLeaveNothing) {
       const auto packed = unrar_test::PackedEntry(*fixtures / fixture, entry);
       const BlockSpots blocks = FindBlocks(original, packed.bytes);
       ASSERT_FALSE(blocks.spots.empty()) << fixture << ": " << entry;
-      for (const std::size_t spot : blocks.spots) {
-        for (const bool cut : {false, true}) {
-          TempDir dir;
-          std::string damaged = original;
-          if (cut) {
-            damaged.resize(spot);
-          } else {
-            damaged[spot] = static_cast<char>(damaged[spot] ^ 0x55);
-          }
-          unrar_test::WriteFile(dir / "a.rar", damaged);
-          const auto run = unrar_test::RunArchive(dir / "a.rar", dir / "out");
-          const auto* result = run.Find(entry);
-          const std::string where = std::string(fixture) + ": " + entry +
-                                    (cut ? " cut at " : " damaged at ") + std::to_string(spot);
-          if (result != nullptr) {
-            EXPECT_TRUE(result->code == ERAR_BAD_DATA || result->code == ERAR_EREAD)
-                << where << ": " << result->code;
-          }
-          // Only the files that came out whole are there, under their names.
-          for (const std::string& left : unrar_test::ListTree(dir / "out")) {
-            const auto* placed = run.Find(left);
-            EXPECT_TRUE(placed != nullptr && placed->code == 0) << where << ": " << left;
-          }
+      ExpectDamageFails(original, blocks.spots, entry, fixture);
+    }
+  }
+}
+
+TEST(Rar5ArchiveTest, DamageAndCutsAtEveryBlockOfWrittenStreamsFailTheFileAndLeaveNothing) {
+  // Small blocks, each with its own tables, in a solid stream of text and filtered code, as
+  // RAR 5.0 and RAR 7.0 data.
+  for (const bool rar7 : {false, true}) {
+    std::vector<mkrar::Item> items(2);
+    items[0].name = "text.txt";
+    for (std::uint32_t seed = 7; items[0].data.size() < 20000;) {
+      seed = seed * 1103515245u + 12345u;
+      items[0].data += "line " + std::to_string(seed % 100000) + " of a text\n";
+    }
+    items[1].name = "code.bin";
+    for (std::uint32_t i = 0, seed = 1; i < 12000; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      items[1].data += static_cast<char>(seed % 9 == 0 ? 0xE8 : (seed >> 16) % 64);
+    }
+    mkrar::Compression compression;
+    compression.method = mkrar::Method::Rar5;
+    compression.solid = true;
+    compression.rar7 = rar7;
+    compression.blockSymbols = 600;
+    compression.filter = mkrar::ParseFilter("e8");
+    mkrar::Compress(items, compression);
+    TempDir dir;
+    mkrar::Options options;
+    options.format = mkrar::Format::Rar5;
+    const auto written = mkrar::WriteArchive((dir / "w.rar").string(), items, options);
+    const std::string original = ReadFile(written.front());
+    ASSERT_EQ(unrar_test::RunArchive(written.front(), dir / "whole").files.size(), 2u);
+    for (const mkrar::Item& item : items) {
+      const std::size_t at = original.find(item.packed->bytes);
+      ASSERT_NE(at, std::string::npos) << item.name;
+      ASSERT_GT(item.packed->blockEnds.size(), 2u) << item.name;
+      std::vector<std::size_t> spots;
+      std::uint64_t start = 0;
+      for (const std::uint64_t end : item.packed->blockEnds) {
+        for (const std::uint64_t spot : {start, start + 1, (start + end) / 2, end - 1}) {
+          spots.push_back(at + spot);
         }
+        start = end;
       }
+      ExpectDamageFails(original, spots, item.name, rar7 ? "RAR 7.0 data" : "RAR 5.0 data");
     }
   }
 }
