@@ -5,6 +5,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -352,6 +355,46 @@ TEST(Rar5ArchiveTest, SolidStreamsOfEncryptedFilesOrOfUnknownSizeDecodeWhole) {
       EXPECT_EQ(outcomes[i].code, 0) << c.name << ": " << outcomes[i].name;
       EXPECT_EQ(outcomes[i].crc, items[i].packed->crc) << c.name << ": " << outcomes[i].name;
     }
+  }
+}
+
+TEST(Rar5ArchiveTest, AWindowTheMachineCannotGiveIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+#endif
+  std::vector<mkrar::Item> items(1);
+  items[0].name = "a.txt";
+  items[0].data = std::string(5000, 'a') + "b";
+  mkrar::Compression compression;
+  compression.method = mkrar::Method::Rar5;
+  mkrar::Compress(items, compression);
+  TempDir dir;
+  mkrar::Options options;
+  options.format = mkrar::Format::Rar5;
+  const auto written = mkrar::WriteArchive((dir / "m.rar").string(), items, options);
+  for (const bool unknownSize : {false, true}) {
+    std::string bytes = ReadFile(written.front());
+    // A 1 TiB dictionary (RAR 7.0's layout, RAR 5.0 data).
+    EditFileHeaders(bytes, [&](int, std::uint64_t& fileFlags, std::uint64_t& compression) {
+      compression = 1 | 0x100000 | 23u << 10 | (compression & 0x380);
+      if (unknownSize) fileFlags |= 0x0008;
+    });
+    unrar_test::WriteFile(dir / "m.rar", bytes);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit limit{std::uint64_t{2} << 30, std::uint64_t{2} << 30};
+      ::setrlimit(RLIMIT_AS, &limit);
+      const fs::path out = dir / (unknownSize ? "unknown" : "known");
+      const auto run = unrar_test::RunArchive(dir / "m.rar", out);
+      // Of known size, the small file needs a small window only.
+      const int expected = unknownSize ? ERAR_NO_MEMORY : 0;
+      const bool right = run.files.size() == 1 && run.files[0].code == expected &&
+                         fs::exists(out / "a.txt") == !unknownSize;
+      _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "unknown size " << unknownSize;
   }
 }
 
