@@ -93,9 +93,15 @@ std::string Text(std::size_t size) {
 }
 
 std::string X86Binaries(std::size_t size) {
-  return Gather({"/usr/lib/x86_64-linux-gnu", "/usr/bin"},
-                [](const std::string& head) { return head.rfind("\x7f" "ELF", 0) == 0; },
-                size);
+  return Gather(
+      {"/usr/lib/x86_64-linux-gnu", "/usr/bin"},
+      [](const std::string& head) {
+        return head.rfind(
+                   "\x7f"
+                   "ELF",
+                   0) == 0;
+      },
+      size);
 }
 
 struct Input {
@@ -198,7 +204,10 @@ int main(int argc, char** argv) {
   };
   const std::vector<Case> cases = {
       {"rar5_lz",
-       [&] { return Input{{Text(half), X86Binaries(half)}, rar5(4 << 20, {})}; }, true},
+       [&] {
+         return Input{{Text(half), X86Binaries(half)}, rar5(4 << 20, {})};
+       },
+       true},
       {"rar5_filters",
        [&] {
          return Input{{X86Binaries(2 * half)}, rar5(4 << 20, {mkrar::compress::FilterKind::E8})};
@@ -248,8 +257,8 @@ int main(int argc, char** argv) {
         [&] { ok = RunFloor(unpacked[i], floorOutput) && ok; }};
     if (cases[i].peer)
       contenders.push_back([&] { ok = DecodeWithLibarchive(archive) == size && ok; });
-    const auto times = bench::TimesInTurns(contenders, [&](std::size_t) { fs::remove(floorOutput); },
-                                           options.quick ? 5 : 9);
+    const auto times = bench::TimesInTurns(
+        contenders, [&](std::size_t) { fs::remove(floorOutput); }, options.quick ? 5 : 9);
     bench::CaseResult result;
     result.name = cases[i].name;
     result.floorSeconds = bench::Median(times[1]);
@@ -261,8 +270,8 @@ int main(int argc, char** argv) {
     } else {
       // Memory against the stream's size and 32 MB.
       result.oursSeconds = bench::Median(times[0]);
-      result.ratio = static_cast<double>(addedMemory[i]) * 1024 /
-                     static_cast<double>(size + (32u << 20));
+      result.ratio =
+          static_cast<double>(addedMemory[i]) * 1024 / static_cast<double>(size + (32u << 20));
       result.target = 1.0;
       result.note = "ratio: added peak memory over the stream's size + 32 MB" +
                     Rates(size, result.oursSeconds, std::nullopt, *result.floorSeconds);

@@ -120,8 +120,8 @@ TEST_F(InstallEndToEnd, ARar5CompressedVolumeSetWithA256MiBDictionaryInstallsEve
   options.format = mkrar::Format::Rar5;
   options.volumeSize = 20'000;
   // disk1.rar, disk2.rar ...: the name install.ini gives, numbered on.
-  volumes_ = mkrar::WriteArchive((Executable().parent_path() / "disk1.rar").string(), files,
-                                 options);
+  volumes_ =
+      mkrar::WriteArchive((Executable().parent_path() / "disk1.rar").string(), files, options);
   ASSERT_GE(volumes_.size(), 4u) << "compressed files split across volumes";
   InstallerProcess installer(Executable(), release.Path());
   unsigned long window = StartAndPressInstall(installer);
