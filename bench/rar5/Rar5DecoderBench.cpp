@@ -20,7 +20,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,12 +133,6 @@ pid_t StartWriting(const std::string& archive, const std::string& unpacked,
   _exit(out ? 0 : 1);
 }
 
-bool Finished(pid_t child) {
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
 // The bytes libarchive decoded, when every file decoded.
 std::optional<std::uint64_t> DecodeWithLibarchive(const std::string& path) {
   archive* reader = archive_read_new();
@@ -166,7 +159,7 @@ bool RunFloor(const std::string& unpacked, const std::string& output) {
     ::execl(EXTRACT_FLOOR, EXTRACT_FLOOR, "stream", unpacked.c_str(), output.c_str(), nullptr);
     _exit(127);
   }
-  return Finished(child);
+  return bench::ChildSucceeded(child);
 }
 
 std::string Rates(std::uint64_t size, double ours, std::optional<double> peer, double floor) {
@@ -228,7 +221,7 @@ int main(int argc, char** argv) {
     writers.push_back(StartWriting(archives.back(), unpacked.back(), c.make));
   }
   bool allOk = true;
-  for (pid_t writer : writers) allOk = Finished(writer) && allOk;
+  for (pid_t writer : writers) allOk = bench::ChildSucceeded(writer) && allOk;
   if (!allOk) {
     std::fprintf(stderr, "an archive could not be written\n");
     fs::remove_all(folder);
