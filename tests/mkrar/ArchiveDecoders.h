@@ -11,9 +11,9 @@ namespace mkrar_test {
 struct DecodedFile {
   std::string name;
   std::string data;
-  bool ok = false;  // libunarr, libarchive: every byte came out; libunrar: RARProcessFile
-                    // returned 0
-  int code = 0;     // libunrar: what RARProcessFile returned
+  bool ok = false;    // libunarr, libarchive: every byte came out; libunrar: RARProcessFile
+                      // returned 0
+  int code = 0;       // libunrar: what RARProcessFile returned
   std::string error;  // libarchive: its message on failure
 };
 

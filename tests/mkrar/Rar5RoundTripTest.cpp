@@ -3,9 +3,8 @@
 // 64 MiB) out of libarchive as well: an independent decoder checks the writer, and the writer
 // grounds the tests of ours. Encrypted archives and volume sets are checked by libarchive on
 // their twin in one volume without a password, whose packed data is the same.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,13 +93,13 @@ mkrar::Compression WithFilter(FilterKind kind, unsigned channels = 0) {
 struct Case {
   std::string name;
   std::function<std::vector<std::string>()> files;
+  double maxRatio = 1.01;  // the first file's packed size over its size, at most
   mkrar::Compression compression = Rar5();
   std::uint64_t volumeSize = 0;
-  std::string password;
+  std::string password{};
   bool encryptHeaders = false;
   // Where the first file's data area continues in the next volume, from its packed data.
-  std::function<std::vector<std::uint64_t>(const mkrar::PackedData&)> breaks;
-  double maxRatio = 1.01;  // the first file's packed size over its size, at most
+  std::function<std::vector<std::uint64_t>(const mkrar::PackedData&)> breaks{};
 };
 
 std::vector<mkrar::Item> Items(const std::vector<std::string>& contents) {
@@ -126,112 +125,151 @@ void ExpectFiles(const std::vector<mkrar_test::DecodedFile>& files,
 }
 
 std::vector<Case> Cases() {
-  std::vector<Case> all;
   auto one = [](std::function<std::string()> input) {
     return [input] { return std::vector<std::string>{input()}; };
   };
-  all.push_back({"Text", one([] { return RealText(1 << 20); }), Rar5(), 0, "", false, {}, 0.45});
-  all.push_back({"TextSmallestDictionary", one([] { return RealText(600'000); }),
-                 Rar5(128 << 10), 0, "", false, {}, 0.45});
-  all.push_back({"X86", one([] { return X86Code(3 << 20); }), Rar5(), 0, "", false, {}, 0.8});
-  all.push_back({"X86E8", one([] { return X86Code(3 << 20); }), WithFilter(FilterKind::E8), 0, "",
-                 false, {}, 0.8});
-  all.push_back({"X86E8E9", one([] { return X86Code(3 << 20); }), WithFilter(FilterKind::E8E9), 0,
-                 "", false, {}, 0.8});
-  all.push_back({"X86E8SmallestDictionary", one([] { return X86Code(1 << 20); }),
-                 [] {
-                   auto c = WithFilter(FilterKind::E8);
-                   c.dictionary = 128 << 10;
-                   return c;
-                 }(),
-                 0, "", false, {}, 0.9});
-  all.push_back({"Arm", one([] { return ArmCode(100'000); }), WithFilter(FilterKind::Arm), 0, "",
-                 false, {}, 0.6});
-  all.push_back({"Random", one([] { return synthetic::RandomBytes(300'000, 34); }), Rar5(), 0, "",
-                 false, {}, 1.01});
-  all.push_back({"Zeros", one([] { return std::string(3 << 20, '\0'); }), Rar5(), 0, "", false,
-                 {}, 0.001});
-  all.push_back({"Audio16StereoDelta", one([] { return synthetic::Waveform16(150'000, 2, 35); }),
-                 WithFilter(FilterKind::Delta, 4), 0, "", false, {}, 0.85});
-  all.push_back({"Audio8MonoDelta", one([] { return synthetic::Waveform8(300'000, 1, 36); }),
-                 WithFilter(FilterKind::Delta, 1), 0, "", false, {}, 0.8});
-  all.push_back({"EmptyAndOneByteFiles",
-                 [] { return std::vector<std::string>{"", "Z", RealText(5000), ""}; }, Rar5(), 0,
-                 "", false, {}, 1});
-  // Volumes: blocks split anywhere, in small volumes across many.
-  for (std::uint64_t size : {1'000u, 4'096u, 20'000u, 65'536u}) {
-    all.push_back({"Volumes" + std::to_string(size),
-                   [] {
-                     return std::vector<std::string>{synthetic::MixedData(300'000, 37),
-                                                     RealText(40'000)};
-                   },
-                   Rar5(), size, "", false, {}, 0.7});
-  }
-  // Small blocks, and volumes that begin exactly where blocks begin.
-  all.push_back({"SplitAtBlockBoundaries", one([] { return synthetic::MixedData(400'000, 38); }),
-                 [] {
-                   auto c = Rar5();
-                   c.blockSymbols = 2048;
-                   return c;
-                 }(),
-                 1, "", false,
-                 [](const mkrar::PackedData& packed) {
-                   const auto& ends = packed.blockEnds;
-                   return std::vector<std::uint64_t>{ends.at(0), ends.at(1), ends.at(4)};
-                 },
-                 0.7});
-  // A block that fills more than half of a 128 KiB window, split in its middle.
-  all.push_back({"BlockOverHalfTheWindowSpansVolumes", one([] { return RealText(800'000); }),
-                 Rar5(128 << 10), 1, "", false,
-                 [](const mkrar::PackedData& packed) {
-                   const auto& ends = packed.blockEnds;
-                   EXPECT_GE(ends.size(), 2u);
-                   return std::vector<std::uint64_t>{ends.at(0) / 2, ends.at(0) + 1,
-                                                     (ends.at(0) + ends.at(1)) / 2};
-                 },
-                 0.5});
+  auto smallBlocks = Rar5();
+  smallBlocks.blockSymbols = 2048;
   auto solid = Rar5();
   solid.solid = true;
+  auto solidE8 = WithFilter(FilterKind::E8);
+  solidE8.solid = true;
+  auto e8SmallestDictionary = WithFilter(FilterKind::E8);
+  e8SmallestDictionary.dictionary = 128 << 10;
+  auto rar7 = Rar5();
+  rar7.rar7 = true;
+  auto rar7Fraction = rar7;
+  rar7Fraction.dictionary = 3 << 20;  // 2 MiB and 16/32 of it
+  rar7Fraction.solid = true;
   const auto solidFiles = [] {
     const std::string text = RealText(200'000);
     // The last file repeats the first: only a stream that carries its window codes it as a
     // match into an earlier file.
     return std::vector<std::string>{text, synthetic::RandomBytes(50'000, 39), "", "q", text};
   };
-  all.push_back({"Solid", solidFiles, solid, 0, "", false, {}, 0.45});
-  all.push_back({"SolidInVolumes", solidFiles, solid, 30'000, "", false, {}, 0.45});
-  auto solidE8 = WithFilter(FilterKind::E8);
-  solidE8.solid = true;
-  all.push_back({"SolidWithE8",
-                 [] {
-                   const std::string code = X86Code(1 << 20);
-                   return std::vector<std::string>{code.substr(0, 600'000), code.substr(400'000),
-                                                   RealText(30'000)};
-                 },
-                 solidE8, 0, "", false, {}, 0.9});
   const auto textAndMixed = [] {
     return std::vector<std::string>{RealText(300'000), synthetic::MixedData(200'000, 40)};
   };
-  all.push_back({"Password", textAndMixed, Rar5(), 0, "pass word", false, {}, 0.45});
-  all.push_back({"PasswordSolid", textAndMixed, solid, 0, "pass word", false, {}, 0.45});
-  all.push_back(
-      {"PasswordEncryptedHeadersVolumes", textAndMixed, solid, 25'000, "pass word", true, {}, 0.45});
-  // RAR 7.0's algorithm version: only our decoder reads it.
-  auto rar7 = Rar5();
-  rar7.rar7 = true;
-  all.push_back({"Rar7", one([] { return RealText(500'000); }), rar7, 0, "", false, {}, 0.45});
-  auto rar7Fraction = rar7;
-  rar7Fraction.dictionary = 3 << 20;  // 2 MiB and 16/32 of it
-  rar7Fraction.solid = true;
-  all.push_back({"Rar7FractionalDictionarySolidVolumes",
-                 [] {
-                   return std::vector<std::string>{synthetic::MixedData(400'000, 41),
-                                                   RealText(100'000)};
-                 },
-                 rar7Fraction, 50'000, "", false, {}, 0.7});
-  // A dictionary far beyond the input: the window is sized by what the data needs.
-  all.push_back({"Dictionary4GiB", one([] { return synthetic::MixedData(300'000, 42); }),
-                 Rar5(std::uint64_t{4} << 30), 0, "", false, {}, 0.7});
+  const auto mixedAndText = [] {
+    return std::vector<std::string>{synthetic::MixedData(300'000, 37), RealText(40'000)};
+  };
+
+  std::vector<Case> all = {
+      {.name = "Text", .files = one([] { return RealText(1 << 20); }), .maxRatio = 0.45},
+      {.name = "TextSmallestDictionary",
+       .files = one([] { return RealText(600'000); }),
+       .maxRatio = 0.45,
+       .compression = Rar5(128 << 10)},
+      {.name = "X86", .files = one([] { return X86Code(3 << 20); }), .maxRatio = 0.8},
+      {.name = "X86E8",
+       .files = one([] { return X86Code(3 << 20); }),
+       .maxRatio = 0.8,
+       .compression = WithFilter(FilterKind::E8)},
+      {.name = "X86E8E9",
+       .files = one([] { return X86Code(3 << 20); }),
+       .maxRatio = 0.8,
+       .compression = WithFilter(FilterKind::E8E9)},
+      {.name = "X86E8SmallestDictionary",
+       .files = one([] { return X86Code(1 << 20); }),
+       .maxRatio = 0.9,
+       .compression = e8SmallestDictionary},
+      {.name = "Arm",
+       .files = one([] { return ArmCode(100'000); }),
+       .maxRatio = 0.6,
+       .compression = WithFilter(FilterKind::Arm)},
+      {.name = "Random", .files = one([] { return synthetic::RandomBytes(300'000, 34); })},
+      {.name = "Zeros", .files = one([] { return std::string(3 << 20, '\0'); }), .maxRatio = 0.001},
+      {.name = "Audio16StereoDelta",
+       .files = one([] { return synthetic::Waveform16(150'000, 2, 35); }),
+       .maxRatio = 0.85,
+       .compression = WithFilter(FilterKind::Delta, 4)},
+      {.name = "Audio8MonoDelta",
+       .files = one([] { return synthetic::Waveform8(300'000, 1, 36); }),
+       .maxRatio = 0.8,
+       .compression = WithFilter(FilterKind::Delta, 1)},
+      {.name = "EmptyAndOneByteFiles",
+       .files =
+           [] {
+             return std::vector<std::string>{"", "Z", RealText(5000), ""};
+           }},
+      // Small blocks, and volumes that begin exactly where blocks begin.
+      {.name = "SplitAtBlockBoundaries",
+       .files = one([] { return synthetic::MixedData(400'000, 38); }),
+       .maxRatio = 0.7,
+       .compression = smallBlocks,
+       .volumeSize = 1,
+       .breaks =
+           [](const mkrar::PackedData& packed) {
+             const auto& ends = packed.blockEnds;
+             return std::vector<std::uint64_t>{ends.at(0), ends.at(1), ends.at(4)};
+           }},
+      // A block that fills more than half of a 128 KiB window, split in its middle.
+      {.name = "BlockOverHalfTheWindowSpansVolumes",
+       .files = one([] { return RealText(800'000); }),
+       .maxRatio = 0.5,
+       .compression = Rar5(128 << 10),
+       .volumeSize = 1,
+       .breaks =
+           [](const mkrar::PackedData& packed) {
+             const auto& ends = packed.blockEnds;
+             EXPECT_GE(ends.size(), 2u);
+             return std::vector<std::uint64_t>{ends.at(0) / 2, ends.at(0) + 1,
+                                               (ends.at(0) + ends.at(1)) / 2};
+           }},
+      {.name = "Solid", .files = solidFiles, .maxRatio = 0.45, .compression = solid},
+      {.name = "SolidInVolumes",
+       .files = solidFiles,
+       .maxRatio = 0.45,
+       .compression = solid,
+       .volumeSize = 30'000},
+      {.name = "SolidWithE8",
+       .files =
+           [] {
+             const std::string code = X86Code(1 << 20);
+             return std::vector<std::string>{code.substr(0, 600'000), code.substr(400'000),
+                                             RealText(30'000)};
+           },
+       .maxRatio = 0.9,
+       .compression = solidE8},
+      {.name = "Password", .files = textAndMixed, .maxRatio = 0.45, .password = "pass word"},
+      {.name = "PasswordSolid",
+       .files = textAndMixed,
+       .maxRatio = 0.45,
+       .compression = solid,
+       .password = "pass word"},
+      {.name = "PasswordEncryptedHeadersVolumes",
+       .files = textAndMixed,
+       .maxRatio = 0.45,
+       .compression = solid,
+       .volumeSize = 25'000,
+       .password = "pass word",
+       .encryptHeaders = true},
+      // RAR 7.0's algorithm version: only our decoder reads it.
+      {.name = "Rar7",
+       .files = one([] { return RealText(500'000); }),
+       .maxRatio = 0.45,
+       .compression = rar7},
+      {.name = "Rar7FractionalDictionarySolidVolumes",
+       .files =
+           [] {
+             return std::vector<std::string>{synthetic::MixedData(400'000, 41), RealText(100'000)};
+           },
+       .maxRatio = 0.7,
+       .compression = rar7Fraction,
+       .volumeSize = 50'000},
+      // A dictionary far beyond the input: the window is sized by what the data needs.
+      {.name = "Dictionary4GiB",
+       .files = one([] { return synthetic::MixedData(300'000, 42); }),
+       .maxRatio = 0.7,
+       .compression = Rar5(std::uint64_t{4} << 30)},
+  };
+  // Volumes: blocks split anywhere, in small volumes across many.
+  for (std::uint64_t size : {1'000u, 4'096u, 20'000u, 65'536u}) {
+    all.push_back({.name = "Volumes" + std::to_string(size),
+                   .files = mixedAndText,
+                   .maxRatio = 0.7,
+                   .volumeSize = size});
+  }
   return all;
 }
 

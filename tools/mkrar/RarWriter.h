@@ -26,10 +26,10 @@ enum class Naming { New, Old };  // name.part1.rar ...; or name.rar, name.r00 ..
 struct PackedData {
   std::string bytes;
   std::uint64_t unpackedSize = 0;
-  std::uint32_t crc = 0;        // of the unpacked data
-  unsigned method = 3;          // 1 fastest ... 5 best
-  unsigned unpVer = 29;         // RAR 4's version needed to extract
-  unsigned dictionaryBits = 0;  // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
+  std::uint32_t crc = 0;            // of the unpacked data
+  unsigned method = 3;              // 1 fastest ... 5 best
+  unsigned unpVer = 29;             // RAR 4's version needed to extract
+  unsigned dictionaryBits = 0;      // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
   unsigned dictionaryFraction = 0;  // RAR 5, algorithm version 1: plus fraction / 32 of that
   unsigned algorithmVersion = 0;    // RAR 5: 0, or 1 for RAR 7.0's
   bool solid = false;  // continues the previous file's stream (RAR 4 flag 0x0010, RAR 5 0x0040)

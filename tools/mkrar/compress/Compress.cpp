@@ -42,7 +42,8 @@ void CompressRar5(std::vector<Item>& items, const Compression& compression) {
   settings.blockSymbols = compression.blockSymbols;
   settings.filter = compression.filter;
   // Decoders take filtered ranges of at most 4 MiB and half the window.
-  settings.filterLength = static_cast<std::size_t>(std::min<std::uint64_t>(4 << 20, field.bytes / 2));
+  settings.filterLength =
+      static_cast<std::size_t>(std::min<std::uint64_t>(4 << 20, field.bytes / 2));
   std::uint64_t total = 0;
   for (const Item& item : items)
     if (item.kind == Item::Kind::File) total += item.DataSize();
@@ -137,8 +138,7 @@ void Compress(std::vector<Item>& items, const Compression& compression) {
     packed.crc = Crc(data);
     packed.method = 3;
     packed.unpVer = compression.method == Method::Rar20 ? 20 : 29;
-    packed.dictionaryBits =
-        compression.method == Method::Rar20 ? 4 : 6;  // 1 MiB, 4 MiB
+    packed.dictionaryBits = compression.method == Method::Rar20 ? 4 : 6;  // 1 MiB, 4 MiB
     packed.solid = continues;
     item.packed = std::move(packed);
   }

@@ -23,8 +23,8 @@ struct Compression {
   // RAR 5: matches reach this far back; the header declares the smallest dictionary that
   // holds it.
   std::uint64_t dictionary = 4 << 20;
-  bool rar7 = false;                  // RAR 5: algorithm version 1, as RAR 7.0 writes it
-  compress::Filter filter{};          // RAR 5: over every file's data
+  bool rar7 = false;                   // RAR 5: algorithm version 1, as RAR 7.0 writes it
+  compress::Filter filter{};           // RAR 5: over every file's data
   std::size_t blockSymbols = 1 << 17;  // RAR 5: symbols per block (each has its own tables)
   // Hears the bytes packed so far of those in all, now and then.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress{};

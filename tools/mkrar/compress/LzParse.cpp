@@ -1,27 +1,33 @@
 #include "LzParse.h"
 
+#include <bit>
+
 namespace mkrar::compress {
 
 namespace {
 
 struct Candidate {
   Match match;
-  unsigned score = 0;  // the length, one more for a recent distance
+  // Roughly what the match saves: four per byte, less the distance's bits (a recent one costs
+  // about two); 0 for none.
+  int score = 0;
 };
 
-// The best codable match at `pos`: a recent distance is worth a byte more of match.
+int Score(unsigned length, int distanceBits) { return 4 * static_cast<int>(length) - distanceBits; }
+
+// The codable match at `pos` that saves most.
 Candidate Best(const MatchFinder& finder, std::size_t pos, const LzCoder& coder,
                unsigned maxLength) {
   Candidate best;
   for (std::uint32_t distance : coder.Recent()) {
     const unsigned length = finder.LengthAt(pos, distance, maxLength);
-    if (length > best.match.length && coder.Codable(length, distance))
-      best = {{length, distance}, length + 1};
+    if (length >= 2 && Score(length, 2) > best.score && coder.Codable(length, distance))
+      best = {{length, distance}, Score(length, 2)};
   }
   const Match found = finder.Longest(pos, maxLength);
-  if (found.length > best.match.length + 1 && coder.Codable(found.length, found.distance))
-    best = {found, found.length};
-  if (best.match.length < 2) return {};
+  const int score = Score(found.length, std::bit_width(found.distance));
+  if (found.length >= 2 && score > best.score && coder.Codable(found.length, found.distance))
+    best = {found, score};
   return best;
 }
 
@@ -55,8 +61,9 @@ void LazyParse(MatchFinder& finder, std::size_t begin, LzCoder& coder, unsigned 
     }
     if (current.match.length < niceLength && pos + 1 < end) {
       // A literal leaves the recent distances alone, so the next position's best stays valid.
+      // It must save more than the literal costs beyond what the current match saves.
       const Candidate next = Best(finder, pos + 1, coder, maxLength);
-      if (next.score > current.score) {
+      if (next.score > current.score + 2) {
         coder.Literal(finder.At(pos++));
         current = next;
         continue;

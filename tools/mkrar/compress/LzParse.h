@@ -1,5 +1,5 @@
-// LZ77 parsing shared by the RAR 2.0, 2.9 and 5 encoders: at each position the longest
-// codable match, with the recently used distances tried first as they code cheaper.
+// LZ77 parsing shared by the RAR 2.0, 2.9 and 5 encoders: at each position the codable match
+// that saves most, the recently used distances counted as cheap and long distances as dear.
 #pragma once
 
 #include <array>

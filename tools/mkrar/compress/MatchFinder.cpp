@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace mkrar::compress {
@@ -44,6 +45,13 @@ unsigned MatchFinder::LengthAt(std::size_t pos, std::uint32_t distance, unsigned
   const char* here = data_.data() + pos;
   const char* there = here - distance;
   std::size_t length = 0;
+  // Eight bytes at a time: the first differing byte is the lowest set byte of the XOR.
+  for (; length + 8 <= limit; length += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, here + length, 8);
+    std::memcpy(&b, there + length, 8);
+    if (a != b) return static_cast<unsigned>(length + std::countr_zero(a ^ b) / 8);
+  }
   while (length < limit && here[length] == there[length]) ++length;
   return static_cast<unsigned>(length);
 }

@@ -29,7 +29,7 @@ void ForwardE8(std::string& b, std::uint64_t position, bool e9) {
       Store32(b, i, x + offset);  // decoded as an address within the range
     } else if (x >= kSize - offset && x < kSize) {
       Store32(b, i, x - kSize);  // decoded as a negative value that the offset wraps
-    }  // the rest the decoder leaves as it is
+    }                            // the rest the decoder leaves as it is
     i += 4;
   }
 }

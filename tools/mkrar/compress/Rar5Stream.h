@@ -21,7 +21,7 @@ namespace mkrar::compress {
 struct Rar5Settings {
   std::uint32_t maxDistance = 4 << 20;
   unsigned matchChain = 32;  // candidates tried per position
-  bool version1 = false;  // RAR 7's table: 80 distance slots
+  bool version1 = false;     // RAR 7's table: 80 distance slots
   std::size_t blockSymbols = 1 << 17;
   Filter filter;
   std::size_t filterLength = 1 << 20;  // each filtered range; decoders accept up to 4 MiB
