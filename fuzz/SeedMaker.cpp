@@ -3,7 +3,7 @@
 // - unrar_library: archives written here by mkrar (both formats, folders, links, comments,
 //   volumes) and each archive given, its volumes joined as one input; the same for
 //   unrar_library_sealed, and encrypted ones for unrar_library_password;
-// - decoder_<name>: the packed streams of the given RAR 4 archives' compressed files, in the
+// - decoder_<name>: the packed streams of the given archives' compressed files, in the
 //   decoder targets' frame, one input per solid run.
 #include <filesystem>
 #include <fstream>
@@ -90,6 +90,7 @@ std::string DecoderOf(const unrar::Entry& entry) {
   if (entry.unpVer == 29 || entry.unpVer == 36) return "rar29";
   if (entry.unpVer == 20 || entry.unpVer == 26) return "rar20";
   if (entry.unpVer == 15) return "rar15";
+  if (entry.format == unrar::ArchiveFormat::Rar5) return "rar5";
   return {};
 }
 
@@ -114,8 +115,8 @@ void WriteDecoderSeeds(const fs::path& out, const fs::path& archive) {
   while (volumes.NextEntry() == 0) {
     const unrar::Entry& entry = volumes.entry();
     const std::string kind = DecoderOf(entry);
-    if (entry.format != unrar::ArchiveFormat::Rar4 || entry.IsStored() || entry.encrypted ||
-        kind.empty() || entry.packSize > 64 * 1024 || entry.unpSize >= (1u << 24)) {
+    if (entry.IsStored() || entry.encrypted || kind.empty() || entry.packSize > 64 * 1024 ||
+        entry.unpSize >= (1u << 24)) {
       continue;
     }
     std::string packed(entry.packSize, '\0');
@@ -129,7 +130,8 @@ void WriteDecoderSeeds(const fs::path& out, const fs::path& archive) {
       while ((std::uint64_t{64 * 1024} << bits) < entry.dictionarySize && bits < 6) ++bits;
       current.assign(1, static_cast<char>(bits));
     }
-    current += static_cast<char>(entry.solid && files > 0 ? 1 : 0);
+    current +=
+        static_cast<char>((entry.solid && files > 0 ? 1 : 0) | (entry.wideDistances ? 4 : 0));
     Append24(current, entry.unpSize);
     Append24(current, packed.size());
     current += packed;

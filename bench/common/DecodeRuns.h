@@ -74,6 +74,13 @@ inline long StatusKilobytes(const char* field) {
   return -1;
 }
 
+// Waits for `child`; true when it exited with 0.
+inline bool ChildSucceeded(pid_t child) {
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 // The peak resident memory `run` adds to a fresh child process, in kB; -1 when it fails.
 // Measure before this process decodes anything: its allocator keeps pages a child reuses.
 inline long AddedMemoryKilobytes(const std::function<bool()>& run) {

@@ -4,7 +4,6 @@
 // Then the peak memory our decoding adds to a fresh process, measured in a child.
 //
 // Usage: old_methods_bench [--quick] [--json PATH]   (exit code 1 when a decode fails)
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,9 +41,7 @@ bool WriteArchive(const std::string& path, const Case& c, std::size_t size) {
     mkrar::WriteArchive(path, items, {});
     _exit(0);
   }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return bench::ChildSucceeded(child);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 //   byte 0           the dictionary: 64 KB << (byte % 7)
 //   then per file    flags (bit 0: solid, continuing the previous file; never for the
 //                    first, so one decoder can serve every input as one serves an archive's
-//                    files), unpacked size (3
+//                    files; for RAR 5, bit 1: the size is unknown, so the unpacked size only
+//                    caps what the sink takes, and bit 2: RAR 7.0's distance alphabet),
+//                    unpacked size (3
 //                    bytes, little-endian), packed length (3 bytes; cut to what is left), and
 //                    that many bytes of packed data
 //
@@ -28,6 +30,8 @@ struct FileRun {
   std::uint64_t unpackedSize = 0;
   std::uint32_t dictionarySize = 0;
   bool solid = false;
+  bool sizeUnknown = false;
+  bool wideDistances = false;
 };
 
 class BytesSource final : public unrar::PackedSource {
@@ -44,17 +48,24 @@ class BytesSource final : public unrar::PackedSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// Aborts when a decoder hands out more than `limit` bytes, or, with `stopAtLimit`, refuses
+// them (a stream of unknown size has no limit a decoder could keep).
 class BoundedSink final : public unrar::UnpackedSink {
  public:
-  explicit BoundedSink(std::uint64_t limit) : limit_(limit) {}
+  BoundedSink(std::uint64_t limit, bool stopAtLimit) : limit_(limit), stopAtLimit_(stopAtLimit) {}
   bool Write(const std::uint8_t*, std::size_t size) override {
-    if (size == 0 || size > limit_ - written_) std::abort();
+    if (size == 0) std::abort();
+    if (size > limit_ - written_) {
+      if (stopAtLimit_) return false;
+      std::abort();
+    }
     written_ += size;
     return true;
   }
 
  private:
   std::uint64_t limit_;
+  bool stopAtLimit_;
   std::uint64_t written_ = 0;
 };
 
@@ -72,10 +83,12 @@ int DecodeFiles(const std::uint8_t* data, std::size_t size, Decode decode) {
   input = input.subspan(1);
   for (int file = 0; file < kMaxFiles && input.size() >= 7; ++file) {
     run.solid = file > 0 && (input[0] & 1) != 0;
+    run.sizeUnknown = (input[0] & 2) != 0;
+    run.wideDistances = (input[0] & 4) != 0;
     run.unpackedSize = Read24(input.subspan(1));
     const std::size_t packed = std::min<std::size_t>(Read24(input.subspan(4)), input.size() - 7);
     BytesSource source(input.subspan(7, packed));
-    BoundedSink sink(run.unpackedSize);
+    BoundedSink sink(run.unpackedSize, run.sizeUnknown);
     decode(source, sink, run);
     input = input.subspan(7 + packed);
   }

@@ -183,8 +183,7 @@ TEST_P(WrittenEncryptedTest, DamagedArchiveGivesCodesAndOnlyRightFiles) {
 }
 
 // Compressed data (from the fixtures, encrypted and stored again by mkrar), single and split
-// into parts that are no whole AES blocks: our decoder for RAR 4, libarchive for RAR 5, which
-// must get each continuation header where its part's data begins.
+// into parts that are no whole AES blocks, through our RAR 4 and RAR 5 decoders.
 TEST(EncryptedFiles, CompressedDataDecryptsWholeAndAcrossVolumes) {
   const auto fixtures = RarFixtures();
   if (!fixtures) GTEST_SKIP() << "RAR fixtures not found at " << INSTALL_FIXTURES_DIR;

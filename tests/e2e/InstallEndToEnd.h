@@ -93,6 +93,23 @@ class InstallEndToEnd : public EndToEndTest {
     return files;
   }
 
+  // Installs the archive written and expects exactly `files` in the target folder, then
+  // leaves by the Exit link.
+  void InstallAndExpect(const std::vector<mkrar::Item>& files) {
+    InstallerProcess installer(Executable(), release.Path());
+    unsigned long window = StartAndPressInstall(installer);
+    ASSERT_NE(window, 0u);
+    std::map<std::string, std::string> expected;
+    for (const mkrar::Item& item : files) expected[item.name] = item.data;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         Installed() != expected && std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(Installed() == expected) << "the installed files differ from the archive's";
+    ClickIn(window, kExitLinkX, kExitLinkY);
+    EXPECT_EQ(installer.WaitForExit(10s), 0);
+  }
+
   fs::path Executable() const { return programFolder_ / "install"; }
 
   std::vector<std::string> volumes_;

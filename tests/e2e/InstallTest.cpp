@@ -1,6 +1,6 @@
 // A whole installation on the real executable: the Install link, the Install button, the run
 // into the current directory (where the directory list starts) and the Exit link; the same
-// with a damaged archive, and with an archive of RAR 2.0 compressed data.
+// with a damaged archive, and with archives of RAR 2.0 and RAR 5 compressed data.
 #include "Compress.h"
 #include "InstallEndToEnd.h"
 #include "SyntheticData.h"
@@ -89,19 +89,29 @@ TEST_F(InstallEndToEnd, ARar20CompressedVolumeSetInstallsEveryFile) {
   files.push_back(sounds[0]);
   WriteArchive(files);
   ASSERT_GE(volumes_.size(), 4u) << "compressed files split across volumes";
-  InstallerProcess installer(Executable(), release.Path());
-  unsigned long window = StartAndPressInstall(installer);
-  ASSERT_NE(window, 0u);
+  InstallAndExpect(files);
+}
 
-  std::map<std::string, std::string> expected;
-  for (const mkrar::Item& item : files) expected[item.name] = item.data;
-  for (auto deadline = std::chrono::steady_clock::now() + 20s;
-       Installed() != expected && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(100ms);
+TEST_F(InstallEndToEnd, ARar5CompressedVolumeSetWithA256MiBDictionaryInstallsEveryFile) {
+  std::vector<mkrar::Item> files = {File("README.TXT", 1, 2000), File("program/empty.cfg", 4, 0)};
+  for (const char* name : {"docs/manual.txt", "program/data.bin", "pictures/title.raw"}) {
+    mkrar::Item item;
+    item.name = name;
+    item.data = mkrar::synthetic::MixedData(60'000 + 20'000 * files.size(), 30 + files.size());
+    files.push_back(item);
   }
-  EXPECT_TRUE(Installed() == expected) << "the installed files differ from the archive's";
-  ClickIn(window, kExitLinkX, kExitLinkY);
-  EXPECT_EQ(installer.WaitForExit(10s), 0);
+  mkrar::Compression compression;
+  compression.method = mkrar::Method::Rar5;
+  compression.dictionary = 256 << 20;
+  mkrar::Compress(files, compression);
+  mkrar::Options options;
+  options.format = mkrar::Format::Rar5;
+  options.volumeSize = 20'000;
+  // disk1.rar, disk2.rar ...: the name install.ini gives, numbered on.
+  volumes_ =
+      mkrar::WriteArchive((Executable().parent_path() / "disk1.rar").string(), files, options);
+  ASSERT_GE(volumes_.size(), 4u) << "compressed files split across volumes";
+  InstallAndExpect(files);
 }
 
 }  // namespace

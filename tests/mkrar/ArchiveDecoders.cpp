@@ -1,5 +1,7 @@
 #include "ArchiveDecoders.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <unarr.h>
 #include <unistd.h>
 
@@ -41,7 +43,35 @@ int Collect(unsigned char* data, int size) {
 
 }  // namespace
 
-std::vector<DecodedFile> DecodeWithLibunrar(const std::string& path) {
+std::vector<DecodedFile> DecodeWithLibarchive(const std::vector<std::string>& volumes) {
+  std::vector<DecodedFile> files;
+  archive* reader = archive_read_new();
+  archive_read_support_format_rar5(reader);
+  std::vector<const char*> names;
+  for (const std::string& volume : volumes) names.push_back(volume.c_str());
+  names.push_back(nullptr);
+  if (archive_read_open_filenames(reader, names.data(), 1 << 16) == ARCHIVE_OK) {
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+      if (archive_entry_filetype(entry) != AE_IFREG) continue;
+      DecodedFile file;
+      file.name = archive_entry_pathname(entry);
+      char buffer[1 << 16];
+      la_ssize_t n = 0;
+      while ((n = archive_read_data(reader, buffer, sizeof buffer)) > 0)
+        file.data.append(buffer, static_cast<std::size_t>(n));
+      file.ok = n == 0;
+      if (!file.ok && archive_error_string(reader) != nullptr)
+        file.error = archive_error_string(reader);
+      files.push_back(std::move(file));
+      if (!files.back().ok) break;
+    }
+  }
+  archive_read_free(reader);
+  return files;
+}
+
+std::vector<DecodedFile> DecodeWithLibunrar(const std::string& path, const std::string& password) {
   std::vector<DecodedFile> files;
   RAROpenArchiveData open{};
   open.ArcName = const_cast<char*>(path.c_str());
@@ -49,12 +79,14 @@ std::vector<DecodedFile> DecodeWithLibunrar(const std::string& path) {
   RARHANDLE handle = RAROpenArchive(&open);
   if (handle == nullptr) return files;
   RARSetProcessDataProc(handle, Collect);
+  if (!password.empty()) RARSetPassword(handle, const_cast<char*>(password.c_str()));
   RARHeaderData header{};
   while (RARReadHeader(handle, &header) == ERAR_SUCCESS) {
     collected.clear();
     DecodedFile file;
     file.name.assign(header.FileName, strnlen(header.FileName, sizeof header.FileName));
-    file.ok = RARProcessFile(handle, RAR_TEST, nullptr, nullptr) == ERAR_SUCCESS;
+    file.code = RARProcessFile(handle, RAR_TEST, nullptr, nullptr);
+    file.ok = file.code == ERAR_SUCCESS;
     file.data = std::move(collected);
     files.push_back(std::move(file));
   }

@@ -17,6 +17,7 @@ class BitWriter {
   }
   void AlignToByte() { used_ = bytes_.size() * 8; }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::size_t BitCount() const { return used_; }
 
  private:
   std::vector<std::uint8_t> bytes_;

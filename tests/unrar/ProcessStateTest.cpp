@@ -1,6 +1,6 @@
 // What the library keeps per process instead of asking for it again at every file: its
-// process id (for temporary names), the umask, whether it may name unnamed files, and
-// libarchive, loaded only when needed.
+// process id (for temporary names), the umask, whether it may name unnamed files; and what it
+// never loads (libarchive: RAR 5 data is our own decoder's).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,9 +22,6 @@
 #include <iterator>
 
 #include "ArchiveBuilder.h"
-#include "archive/EntrySource.h"
-#include "archive/VolumeSet.h"
-#include "decode/LibarchiveDecoder.h"
 
 namespace unrar_test {
 namespace {
@@ -390,41 +387,18 @@ TEST(ProcessStateTest, AForkedChildGoesOnWithItsParentsHandleOnFilesOfItsOwn) {
   }
 }
 
-TEST(ProcessStateTest, LibarchiveIsLoadedOnlyForRar5CompressedData) {
+TEST(ProcessStateTest, LibarchiveIsNeverLoaded) {
   const auto fixtures = FixturesDir();
   if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
   // ctest runs each test in a process of its own; a run of the whole program may not.
   if (LibarchiveLoaded()) GTEST_SKIP() << "an earlier test of this process loaded libarchive";
   TempDir dir;
-  mkrar::Options rar5;
-  rar5.format = mkrar::Format::Rar5;
-  Write(dir / "stored5.rar", {FileItem("five.txt", "5")}, rar5);
   EXPECT_TRUE(InChild([&] {
-    const bool before =
-        RunArchive(*fixtures / "rar4_compressed.rar", dir / "four").endCode == ERAR_END_ARCHIVE &&
-        RunArchive(dir / "stored5.rar", dir / "five").files.at(0).code == 0 && !LibarchiveLoaded();
     const ArchiveRun compressed = RunArchive(*fixtures / "rar5_compressed.rar", dir / "rar5");
-    return before && !compressed.files.empty() && compressed.files[0].code == 0 &&
-           LibarchiveLoaded();
+    const ArchiveRun solid = RunArchive(*fixtures / "rar5_solid.rar", dir / "solid");
+    return !compressed.files.empty() && compressed.files[0].code == 0 && !solid.files.empty() &&
+           solid.files[0].code == 0 && !LibarchiveLoaded();
   }));
-}
-
-TEST(ProcessStateTest, WithoutLibarchiveARar5CompressedFileIsUnsupported) {
-  const auto fixtures = FixturesDir();
-  if (!fixtures) GTEST_SKIP() << "fixture archives not found at " << INSTALL_FIXTURES_DIR;
-  unrar::VolumeSet volumes;
-  ASSERT_EQ(volumes.Open((*fixtures / "rar5_compressed.rar").string()), 0);
-  ASSERT_EQ(volumes.NextEntry(), 0);
-  ASSERT_FALSE(volumes.entry().IsStored());
-  struct Counting final : unrar::UnpackedSink {
-    bool Write(const std::uint8_t*, std::size_t) override { return ++blocks, true; }
-    int blocks = 0;
-  } sink;
-  unrar::LibarchiveDecoder decoder("libarchive-that-is-not-installed.so.13");
-  unrar::EntrySource packed(volumes);
-  const unrar::DecodeResult result = decoder.Decode(volumes, packed, sink, UINT64_MAX);
-  EXPECT_EQ(result.status, unrar::DecodeStatus::Unsupported);
-  EXPECT_EQ(sink.blocks, 0);
 }
 
 }  // namespace

@@ -103,21 +103,23 @@ struct Contents {
   }
 };
 
-void Checksums(const Contents& contents, std::uint64_t offset, std::uint64_t length, Part& part) {
+// The part's CRC32, and its BLAKE2sp hash when `blake2sp` (a hash record will carry it).
+void Checksums(const Contents& contents, std::uint64_t offset, std::uint64_t length,
+               bool blake2sp, Part& part) {
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunk)));
   std::uint32_t crc = crc32(0, nullptr, 0);
   blake2sp_state blake;
-  blake2sp_init(&blake, 32);
+  if (blake2sp) blake2sp_init(&blake, 32);
   for (std::uint64_t done = 0; done < length;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kChunk));
     contents.Read(offset + done, buffer.data(), n);
     crc = static_cast<std::uint32_t>(crc32_z(crc, buffer.data(), n));
-    blake2sp_update(&blake, buffer.data(), n);
+    if (blake2sp) blake2sp_update(&blake, buffer.data(), n);
     done += n;
   }
   part.crc = crc;
-  blake2sp_final(&blake, part.blake2sp.data(), part.blake2sp.size());
+  if (blake2sp) blake2sp_final(&blake, part.blake2sp.data(), part.blake2sp.size());
 }
 
 class Rar4Headers {
@@ -274,9 +276,12 @@ class Rar5Headers {
                                            : TypeBits(item.kind) | (item.mode & 07777));
     PutLe(fields, static_cast<std::uint64_t>(item.mtime), 4);
     PutLe(fields, part.cipher ? part.cipher->TweakCrc32(part.crc) : part.crc, 4);
-    // Algorithm version 0; stored unless the data came packed.
-    PutVint(fields,
-            item.packed ? (item.packed->method << 7 | item.packed->dictionaryBits << 10) : 0);
+    // Stored unless the data came packed.
+    const PackedData* packed = item.packed ? &*item.packed : nullptr;
+    PutVint(fields, packed ? (packed->algorithmVersion | (packed->solid ? 0x0040 : 0) |
+                              packed->method << 7 | packed->dictionaryBits << 10 |
+                              packed->dictionaryFraction << 15)
+                           : 0);
     PutVint(fields, item.windowsAttributes ? 0 : 1);  // Windows or Unix
     PutVint(fields, item.name.size());
     PutText(fields, item.name);
@@ -412,7 +417,8 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
     if (multi && item.beginsVolume) nextVolume();
     const Contents plain{item, rar4 && item.kind == Item::Kind::Symlink};
     Part whole{&item, 0, plain.Size(), false, false};
-    Checksums(plain, 0, plain.Size(), whole);
+    const bool blake2sp = !rar4 && options.blake2sp;
+    Checksums(plain, 0, plain.Size(), blake2sp, whole);
     if (item.packed) whole.crc = item.packed->crc;
     if (item.crcOverride) whole.crc = *item.crcOverride;
     std::string encrypted;
@@ -432,7 +438,13 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
       part.offset = offset;
       part.splitBefore = offset > 0;
       part.length = total - offset;
-      if (multi) {
+      const auto nextBreak =
+          std::upper_bound(item.volumeBreaks.begin(), item.volumeBreaks.end(), offset);
+      const bool breaks = multi && !item.volumeBreaks.empty();
+      if (breaks) {
+        if (nextBreak != item.volumeBreaks.end() && *nextBreak < total)
+          part.length = *nextBreak - offset;
+      } else if (multi) {
         const std::uint64_t headerSize = seal(Headers::File(part, options)).size();
         const std::uint64_t used = out.written() + endSize + headerSize;
         const std::uint64_t room = used < options.volumeSize ? options.volumeSize - used : 0;
@@ -444,7 +456,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
         part.length = std::min(part.length, std::max<std::uint64_t>(room, 1));
       }
       part.splitAfter = offset + part.length < total;
-      if (part.splitAfter) Checksums(contents, offset, part.length, part);
+      if (part.splitAfter) Checksums(contents, offset, part.length, blake2sp, part);
       out.Write(seal(Headers::File(part, options)));
       for (std::uint64_t done = 0; done < part.length;) {
         const std::size_t n =
@@ -455,6 +467,7 @@ std::vector<std::string> Write(const std::string& firstVolume, const std::vector
       }
       offset += part.length;
       if (offset >= total) break;
+      if (breaks) nextVolume();
     }
   }
   endVolume(false);

@@ -26,11 +26,14 @@ enum class Naming { New, Old };  // name.part1.rar ...; or name.rar, name.r00 ..
 struct PackedData {
   std::string bytes;
   std::uint64_t unpackedSize = 0;
-  std::uint32_t crc = 0;        // of the unpacked data
-  unsigned method = 3;          // 1 fastest ... 5 best
-  unsigned unpVer = 29;         // RAR 4's version needed to extract
-  unsigned dictionaryBits = 0;  // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
-  bool solid = false;           // RAR 4: continues the previous file's stream (flag 0x0010)
+  std::uint32_t crc = 0;            // of the unpacked data
+  unsigned method = 3;              // 1 fastest ... 5 best
+  unsigned unpVer = 29;             // RAR 4's version needed to extract
+  unsigned dictionaryBits = 0;      // RAR 4: 64 KB << bits; RAR 5: 128 KB << bits
+  unsigned dictionaryFraction = 0;  // RAR 5, algorithm version 1: plus fraction / 32 of that
+  unsigned algorithmVersion = 0;    // RAR 5: 0, or 1 for RAR 7.0's
+  bool solid = false;  // continues the previous file's stream (RAR 4 flag 0x0010, RAR 5 0x0040)
+  std::vector<std::uint64_t> blockEnds;  // RAR 5: where each compressed block ends in `bytes`
 };
 
 struct Item {
@@ -52,6 +55,9 @@ struct Item {
   // with the directory attribute (0x10) the item has the folder flag, and a Symlink is a
   // Windows symlink to a folder.
   std::optional<std::uint32_t> windowsAttributes;
+  // In a volume set: the offsets of the data area (as stored) at which it continues in the
+  // next volume, in place of the splits the volume size makes.
+  std::vector<std::uint64_t> volumeBreaks;
 
   std::uint64_t DataSize() const;
   // Copies `count` bytes of the contents from `offset` into `out`.

@@ -1,7 +1,8 @@
 // mkrar: writes a RAR archive of files and folders from disk.
 //
 //   mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT] [--mtime SECONDS]
-//         [--method stored|rar20|rar29] [--audio CHANNELS] [--solid]
+//         [--method stored|rar20|rar29|rar5] [--audio CHANNELS] [--solid]
+//         [--dictionary BYTES] [--filter e8|e8e9|arm|delta:CHANNELS] [--rar7]
 //         [--password TEXT [--encrypt-headers]] [-C FOLDER] ARCHIVE PATH...
 //
 // --password encrypts every file's data with AES (UTF-8 text); --encrypt-headers encrypts
@@ -9,8 +10,16 @@
 // PATHs are taken relative to FOLDER (default: the current one) and stored under those
 // names; folders are added with everything in them, in name order. --mtime gives every entry
 // the same time, so the output does not depend on when the files were checked out.
-// --method compresses files (RAR 4 archives only); --audio uses RAR 2.0's multimedia mode;
-// --solid makes the archive solid, one compressed stream through all files.
+// --method compresses files: rar20 and rar29 in RAR 4 archives (--audio uses RAR 2.0's
+// multimedia mode), rar5 in a RAR 5 archive (--rar5 is implied); --solid makes the archive
+// solid, one compressed stream through all files.
+// RAR 5 only: --dictionary sets how far back matches reach (128 KiB to 4 GiB, default
+// 4 MiB; the header declares the next power of two, or with --rar7 the next size its
+// fraction bits can say, up to 1 TiB); --filter runs every file through one filter: e8 or
+// e8e9 for x86 code (CALL, and JMP too), arm for ARM code, delta:N for sampled data of N
+// interleaved byte channels (1–32, e.g. delta:4 for 16-bit stereo); --rar7 writes algorithm
+// version 1, which only RAR 7.0 and later readers take.
+// Inputs over 16 MiB print their progress on standard error.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -32,8 +42,10 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT]\n"
-               "             [--mtime SECONDS] [--method stored|rar20|rar29] [--audio CHANNELS]\n"
-               "             [--solid] [--password TEXT [--encrypt-headers]]\n"
+               "             [--mtime SECONDS] [--method stored|rar20|rar29|rar5]\n"
+               "             [--audio CHANNELS] [--solid] [--dictionary BYTES]\n"
+               "             [--filter e8|e8e9|arm|delta:CHANNELS] [--rar7]\n"
+               "             [--password TEXT [--encrypt-headers]]\n"
                "             [-C FOLDER] ARCHIVE PATH...\n";
   return 2;
 }
@@ -71,12 +83,25 @@ void Add(const fs::path& root, const fs::path& relative, std::optional<std::int6
   items.push_back(item);
 }
 
+// A progress line on standard error for inputs over 16 MiB, redrawn at each whole percent.
+std::function<void(std::uint64_t, std::uint64_t)> Progress() {
+  return [shown = -1](std::uint64_t done, std::uint64_t total) mutable {
+    if (total < (16u << 20)) return;
+    const int percent = static_cast<int>(done * 100 / total);
+    if (percent == shown) return;
+    shown = percent;
+    std::cerr << "\rmkrar: compressing, " << percent << " % of " << (total >> 20) << " MiB"
+              << (percent == 100 ? "\n" : "") << std::flush;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   mkrar::Options options;
   mkrar::Compression compression;
   std::string method = "stored";
+  std::string filter;
   fs::path root = ".";
   std::optional<std::int64_t> mtime;
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -99,6 +124,12 @@ int main(int argc, char** argv) {
     } else if (flag == "--audio" && hasValue) {
       compression.audioChannels =
           static_cast<unsigned>(std::strtoul(args[++i].c_str(), nullptr, 10));
+    } else if (flag == "--dictionary" && hasValue) {
+      compression.dictionary = std::strtoull(args[++i].c_str(), nullptr, 10);
+    } else if (flag == "--filter" && hasValue) {
+      filter = args[++i];
+    } else if (flag == "--rar7") {
+      compression.rar7 = true;
     } else if (flag == "--solid") {
       options.solidFlag = compression.solid = true;
     } else if (flag == "--password" && hasValue) {
@@ -114,8 +145,17 @@ int main(int argc, char** argv) {
   if (args.size() - i < 2 || (options.encryptHeaders && options.password.empty())) return Usage();
   try {
     compression.method = mkrar::ParseMethod(method);
-    if (compression.method != mkrar::Method::Stored && options.format != mkrar::Format::Rar4)
-      throw mkrar::WriteError("compression needs a RAR 4 archive");
+    if (!filter.empty()) compression.filter = mkrar::ParseFilter(filter);
+    if (compression.method == mkrar::Method::Rar5) {
+      options.format = mkrar::Format::Rar5;
+      const std::uint64_t largest = std::uint64_t{1} << (compression.rar7 ? 40 : 32);
+      if (compression.dictionary < (128u << 10) || compression.dictionary > largest)
+        throw mkrar::WriteError("--dictionary takes 128 KiB to 4 GiB (1 TiB with --rar7)");
+    } else if (compression.method != mkrar::Method::Stored &&
+               options.format != mkrar::Format::Rar4) {
+      throw mkrar::WriteError("RAR 2.0 and 2.9 compression needs a RAR 4 archive");
+    }
+    compression.progress = Progress();
     std::vector<mkrar::Item> items;
     for (std::size_t k = i + 1; k < args.size(); ++k) Add(root, args[k], mtime, items);
     mkrar::Compress(items, compression);

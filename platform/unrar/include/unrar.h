@@ -8,22 +8,22 @@
  * What it provides: RAR 1.5-4.x and RAR 5.0 archives, single or in volumes of either naming
  * (name.part1.rar, name.part01.rar ...; name.rar, name.r00 ... name.r99, name.s00 ...),
  * self-extracting ones included; stored data, RAR 1.5, 2.0 and 2.9-4.x compressed data (our
- * own decoders: LZ, the 2.0 multimedia mode, PPMd, filters, solid archives) and RAR 5.0
- * compressed data (libarchive, fed by our own
- * reader, so volumes stay ours); the archive comment; every file checked against its CRC32
+ * own decoders: LZ, the 2.0 multimedia mode, PPMd, filters, solid archives) and RAR 5
+ * compressed data (our own decoder too, RAR 7.0's variant included: every dictionary the
+ * header declares, its window sized by what the stream needs; solid, in volumes, of unknown
+ * size); the archive comment; every file checked against its CRC32
  * (ISA-L) and BLAKE2sp (libb2), where the header has one, before it gets its name; AES
  * decryption (Nettle) of RAR 3.x/4.x (AES-128) and RAR 5.0 (AES-256, with the password
  * check value and the keyed checksums) files and headers, a file split across volumes
  * included, with the password that RARSetPassword gives.
- * libarchive.so.13, libb2.so.1 and libnettle.so.8 are loaded at run time (dlopen), by the
- * first file that needs them: a RAR 5 compressed file, a file with a BLAKE2sp hash, an
- * encrypted file or header. Where libarchive or libb2 is missing, such a file fails with
- * ERAR_UNKNOWN_FORMAT and the others extract; without Nettle nothing encrypted is read
- * (ERAR_BAD_DATA).
+ * libb2.so.1 and libnettle.so.8 are loaded at run time (dlopen), by the first file that
+ * needs them: a file with a BLAKE2sp hash, an encrypted file or header (libarchive is never
+ * loaded). Where libb2 is missing, such a file fails with ERAR_UNKNOWN_FORMAT and the others
+ * extract; without Nettle nothing encrypted is read (ERAR_BAD_DATA).
  * What it leaves out: the ciphers before AES (encrypted entries of unpack versions below 2.9
  * fail with ERAR_UNKNOWN_FORMAT), the archive comment of an archive with encrypted headers
- * (not reported: it can be read only after the open), RAR 7.0's compression variant, file
- * comments, owners, NTFS streams and ACLs, writing or changing archives.
+ * (not reported: it can be read only after the open), file comments, owners, NTFS streams
+ * and ACLs, writing or changing archives.
  *
  * Passwords: a missing password is ERAR_MISSING_PASSWORD and a wrong one ERAR_BAD_PASSWORD,
  * wherever the library can tell. For an encrypted file they come from RARProcessFile before
@@ -216,7 +216,7 @@ int RARReadHeader(RARHANDLE hArcData, struct RARHeaderData *HeaderData);
  * Returns 0; ERAR_BAD_DATA (damaged data, checksum or size mismatch, or a RAR 3.x/4.x file
  * with a wrong password); ERAR_MISSING_PASSWORD, ERAR_BAD_PASSWORD, ERAR_KEY_LIMIT (an
  * encrypted file); ERAR_UNKNOWN_FORMAT (a method or cipher this library
- * does not decode, or libarchive or libb2 missing where the file needs it); ERAR_ECREATE
+ * does not decode, or libb2 missing where the file needs it); ERAR_ECREATE
  * (the file or a folder
  * cannot be created, a refused name or link); ERAR_EWRITE (a short write, a full disk, or
  * the data callback answered -1); ERAR_ECLOSE; ERAR_EOPEN (a volume the data needs is

@@ -1,5 +1,7 @@
 #include "LengthRuns.h"
 
+#include <algorithm>
+
 namespace mkrar::compress {
 
 const RunStyle& Rar20Runs() {
@@ -60,6 +62,24 @@ LengthTable::LengthTable(const std::vector<HuffmanCode>& codes, const RunStyle& 
   std::vector<std::uint64_t> frequencies(style.preCodeSize, 0);
   for (const PreCodeSymbol& run : runs_) ++frequencies[run.symbol];
   preCode_ = HuffmanCode(LimitedCodeLengths(std::move(frequencies), 15));
+}
+
+void LengthTable::WritePreCode(BitWriter& out) const {
+  const auto& lengths = preCode_.Lengths();
+  for (std::size_t i = 0; i < lengths.size();) {
+    std::size_t zeros = 0;
+    while (i + zeros < lengths.size() && lengths[i + zeros] == 0) ++zeros;
+    if (zeros >= 3) {
+      const std::size_t run = std::min<std::size_t>(zeros, 16);
+      out.Put(15, 4);
+      out.Put(static_cast<std::uint32_t>(run - 2), 4);
+      i += run;
+      continue;
+    }
+    out.Put(lengths[i], 4);
+    if (lengths[i] == 15) out.Put(0, 4);
+    ++i;
+  }
 }
 
 void LengthTable::WriteRuns(BitWriter& out) const {

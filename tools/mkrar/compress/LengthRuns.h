@@ -24,6 +24,7 @@ struct RunStyle {
 };
 
 const RunStyle& Rar20Runs();
+// RAR 2.9's, which RAR 5 shares.
 const RunStyle& Rar29Runs();
 
 struct PreCodeSymbol {
@@ -41,6 +42,9 @@ class LengthTable {
  public:
   LengthTable(const std::vector<HuffmanCode>& codes, const RunStyle& style);
   const std::vector<std::uint8_t>& PreCodeLengths() const { return preCode_.Lengths(); }
+  // The pre-code's lengths in 4 bits each, as RAR 2.9 and 5 send them: 15 is an escape, then
+  // 0 means a length of 15 and z > 0 a run of z + 2 zeros.
+  void WritePreCode(BitWriter& out) const;
   void WriteRuns(BitWriter& out) const;
 
  private:

@@ -1,5 +1,5 @@
-// Greedy LZ77 parsing shared by the RAR 2.0 and 2.9 encoders: at each position the longest
-// codable match, with the recently used distances tried first as they code cheaper.
+// LZ77 parsing shared by the RAR 2.0, 2.9 and 5 encoders: at each position the codable match
+// that saves most, the recently used distances counted as cheap and long distances as dear.
 #pragma once
 
 #include <array>
@@ -9,7 +9,8 @@
 
 namespace mkrar::compress {
 
-// Longest match the parser offers; every length code of both formats reaches it.
+// Longest match the RAR 2.0 and 2.9 parsers offer; every length code of both formats reaches
+// it.
 constexpr unsigned kMaxMatch = 257;
 
 class LzCoder {
@@ -22,7 +23,12 @@ class LzCoder {
   virtual void Copy(unsigned length, std::uint32_t distance) = 0;
 };
 
-// Codes the finder's bytes from `begin` to its end.
+// Codes the finder's bytes from `begin` to its end, each match taken as found.
 void GreedyParse(MatchFinder& finder, std::size_t begin, LzCoder& coder);
+
+// The same with lazy matching: a match shorter than `niceLength` is put off by a literal when
+// the next position has a better one. Matches are at most `maxLength` long.
+void LazyParse(MatchFinder& finder, std::size_t begin, LzCoder& coder, unsigned maxLength,
+               unsigned niceLength);
 
 }  // namespace mkrar::compress

@@ -1,6 +1,8 @@
 #include "MatchFinder.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace mkrar::compress {
@@ -14,14 +16,21 @@ constexpr unsigned kGoodEnough = 128;
 MatchFinder::MatchFinder(std::uint32_t maxDistance, unsigned maxChain)
     : maxDistance_(maxDistance),
       maxChain_(maxChain),
-      windowMask_(std::bit_ceil(maxDistance + 1) - 1),
+      windowMask_(static_cast<std::uint32_t>(std::bit_ceil(std::uint64_t{maxDistance} + 1) - 1)),
+      chainLimit_(std::size_t{windowMask_} + 1),
       head_(std::size_t{1} << kHashBits, 0),
-      chain_(std::size_t{windowMask_} + 1, 0),
       pair_(std::size_t{1} << 16, 0) {}
+
+void MatchFinder::Reserve(std::size_t size) {
+  data_.reserve(size);
+  chain_.reserve(std::min(size, chainLimit_));
+}
 
 void MatchFinder::Append(std::string_view data) {
   if (data_.size() + data.size() >= UINT32_MAX) throw std::length_error("stream over 4 GiB");
   data_.append(data);
+  // While the stream is shorter than the window, position & windowMask_ is the position.
+  if (chain_.size() < chainLimit_) chain_.resize(std::min(data_.size(), chainLimit_), 0);
 }
 
 unsigned MatchFinder::Hash(std::size_t pos) const {
@@ -36,6 +45,13 @@ unsigned MatchFinder::LengthAt(std::size_t pos, std::uint32_t distance, unsigned
   const char* here = data_.data() + pos;
   const char* there = here - distance;
   std::size_t length = 0;
+  // Eight bytes at a time: the first differing byte is the lowest set byte of the XOR.
+  for (; length + 8 <= limit; length += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, here + length, 8);
+    std::memcpy(&b, there + length, 8);
+    if (a != b) return static_cast<unsigned>(length + std::countr_zero(a ^ b) / 8);
+  }
   while (length < limit && here[length] == there[length]) ++length;
   return static_cast<unsigned>(length);
 }

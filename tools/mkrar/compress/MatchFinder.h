@@ -17,9 +17,12 @@ struct Match {
 class MatchFinder {
  public:
   // `maxDistance` bounds every match (the decoder's window); `maxChain` bounds the
-  // candidates tried per position, trading ratio for speed.
+  // candidates tried per position, trading ratio for speed. The chains take four bytes per
+  // byte of the stream, up to the window: a large window costs only what the input needs.
   MatchFinder(std::uint32_t maxDistance, unsigned maxChain);
 
+  // Makes room for a stream of `size` bytes in all, so that appending does not reallocate.
+  void Reserve(std::size_t size);
   // Adds the next file's bytes; positions count from the start of the stream (under 4 GiB:
   // throws std::length_error beyond).
   void Append(std::string_view data);
@@ -41,8 +44,10 @@ class MatchFinder {
   std::uint32_t maxDistance_;
   unsigned maxChain_;
   std::uint32_t windowMask_;
+  std::size_t chainLimit_;  // windowMask_ + 1: the chain's size once the stream is that long
   // Positions plus one, so that 0 means none: by hash of three bytes the latest; by position &
-  // windowMask_ the one before it with the same hash; by two bytes their latest.
+  // windowMask_ the one before it with the same hash (while the stream is shorter than the
+  // window, only as long as the stream); by two bytes their latest.
   std::vector<std::uint32_t> head_;
   std::vector<std::uint32_t> chain_;
   std::vector<std::uint32_t> pair_;

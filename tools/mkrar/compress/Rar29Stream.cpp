@@ -44,22 +44,7 @@ void Rar29Stream::WriteTable(BitWriter& out, const std::vector<HuffmanCode>& cod
   out.Put(0, 1);  // an LZ block
   out.Put(0, 1);  // fresh lengths, not changes to the previous table
   const LengthTable table(codes, Rar29Runs());
-  const auto& preCode = table.PreCodeLengths();
-  for (std::size_t i = 0; i < preCode.size();) {
-    // 15 is the escape: then 0 means a length of 15, and z > 0 a run of z + 2 zeros.
-    std::size_t zeros = 0;
-    while (i + zeros < preCode.size() && preCode[i + zeros] == 0) ++zeros;
-    if (zeros >= 3) {
-      const std::size_t run = std::min<std::size_t>(zeros, 16);
-      out.Put(15, 4);
-      out.Put(static_cast<std::uint32_t>(run - 2), 4);
-      i += run;
-      continue;
-    }
-    out.Put(preCode[i], 4);
-    if (preCode[i] == 15) out.Put(0, 4);
-    ++i;
-  }
+  table.WritePreCode(out);
   table.WriteRuns(out);
 }
 

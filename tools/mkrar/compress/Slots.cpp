@@ -32,11 +32,11 @@ const SlotTable& ShortDistanceSlots() {
 namespace {
 
 // Slots 0–3 carry no extra bits; slot s ≥ 4 carries min(s/2 − 1, cap) bits, and RAR 2.9's
-// slots from 48 on carry 18.
-std::vector<unsigned> DistanceBits(unsigned slots) {
+// slots from 48 on carry 18 (RAR 5's have no cap).
+std::vector<unsigned> DistanceBits(unsigned slots, unsigned cap = 16) {
   std::vector<unsigned> bits;
   for (unsigned s = 0; s < slots; ++s)
-    bits.push_back(s < 4 ? 0 : s >= 48 ? 18 : std::min(s / 2 - 1, 16u));
+    bits.push_back(s < 4 ? 0 : s >= 48 && cap == 16 ? 18 : std::min(s / 2 - 1, cap));
   return bits;
 }
 
@@ -49,6 +49,21 @@ const SlotTable& Rar20DistanceSlots() {
 
 const SlotTable& Rar29DistanceSlots() {
   static const SlotTable table(DistanceBits(60));
+  return table;
+}
+
+const SlotTable& Rar5LengthSlots() {
+  // Slots 0–7 one length each; then four slots per bit count, r/4 − 1 bits for slot r.
+  static const SlotTable table = [] {
+    std::vector<unsigned> bits(8, 0);
+    for (unsigned r = 8; r < 44; ++r) bits.push_back(r / 4 - 1);
+    return SlotTable(bits);
+  }();
+  return table;
+}
+
+const SlotTable& Rar5DistanceSlots() {
+  static const SlotTable table(DistanceBits(64, 30));
   return table;
 }
 

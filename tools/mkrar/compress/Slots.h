@@ -1,4 +1,4 @@
-// Slot tables of RAR 2.0 and 2.9 LZ: a value is coded as a slot's symbol plus extra bits
+// Slot tables of RAR 2.0, 2.9 and 5 LZ: a value is coded as a slot's symbol plus extra bits
 // above the slot's base. Each base is the running sum of 2^bits of the slots before it.
 #pragma once
 
@@ -32,5 +32,9 @@ const SlotTable& ShortDistanceSlots();
 const SlotTable& Rar20DistanceSlots();
 // RAR 2.9 distances minus one (60 slots, below 4 MiB).
 const SlotTable& Rar29DistanceSlots();
+// RAR 5 lengths minus two (44 slots, 0–4095).
+const SlotTable& Rar5LengthSlots();
+// RAR 5 distances minus one (64 slots, below 4 GiB; RAR 7's slots 64–79 lie beyond).
+const SlotTable& Rar5DistanceSlots();
 
 }  // namespace mkrar::compress

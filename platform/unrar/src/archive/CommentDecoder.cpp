@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "decode/DecoderChoice.h"
+#include "decode/rar50/Rar50Decoder.h"
 
 namespace unrar {
 
@@ -44,6 +45,21 @@ std::optional<std::vector<std::uint8_t>> DecodeRar4Comment(std::span<const std::
   if (decoder->Decode(source, sink, unpackedSize, 64 * 1024, false) != rar4::DecodeResult::Ok) {
     return std::nullopt;
   }
+  return std::move(sink.bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeRar5Comment(std::span<const std::uint8_t> packed,
+                                                           const Entry& header) {
+  // A fresh stream of its own, whatever the header says of solid data.
+  rar5::Rar50Decoder decoder;
+  MemorySource source(packed);
+  MemorySink sink;
+  const rar5::FileParameters file{.unpackedSize = header.unpSize,
+                                  .sizeKnown = header.unpSizeKnown,
+                                  .dictionarySize = header.dictionarySize,
+                                  .solid = false,
+                                  .wideDistances = header.wideDistances};
+  if (decoder.Decode(source, sink, file) != rar5::DecodeResult::Ok) return std::nullopt;
   return std::move(sink.bytes);
 }
 

@@ -1,10 +1,13 @@
-// Unpacking of a compressed RAR 1.5-4.x comment (a CMT sub-block or an old-style comment).
+// Unpacking of a compressed comment: RAR 1.5-4.x (a CMT sub-block or an old-style comment)
+// and RAR 5 (a CMT service header).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "archive/Entry.h"
 
 namespace unrar {
 
@@ -13,5 +16,9 @@ namespace unrar {
 std::optional<std::vector<std::uint8_t>> DecodeRar4Comment(std::span<const std::uint8_t> packed,
                                                            std::uint64_t unpackedSize,
                                                            std::uint8_t unpVer);
+
+// The same for a RAR 5 comment, whose header gives these fields as for a file.
+std::optional<std::vector<std::uint8_t>> DecodeRar5Comment(std::span<const std::uint8_t> packed,
+                                                           const Entry& header);
 
 }  // namespace unrar

@@ -41,6 +41,7 @@ struct Entry {
   std::uint8_t unpVer = 0;              // RAR 4's version needed to extract; 50 or 70 for RAR 5
   std::uint8_t method = 0;              // 0 stored, 1 fastest ... 5 best
   std::uint64_t dictionarySize = 0;
+  bool wideDistances = false;   // RAR 5 data of RAR 7.0's algorithm (80 distance slots)
   std::uint16_t rar4Flags = 0;  // the raw RAR 4 file header flags
   bool isDirectory = false;
   bool solid = false;
@@ -52,8 +53,7 @@ struct Entry {
   LinkKind link = LinkKind::None;
   std::string linkTarget;  // RAR 5 links; RAR 4 symlinks keep theirs in the data
   bool linkTargetIsDirectory = false;
-  bool unsupportedLink = false;         // a Windows junction or an unknown redirection
-  std::vector<std::uint8_t> rawHeader;  // the block's header bytes, checksum included
+  bool unsupportedLink = false;  // a Windows junction or an unknown redirection
 
   bool IsStored() const { return method == 0; }
   bool IsRar4Symlink() const {

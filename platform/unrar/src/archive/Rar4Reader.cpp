@@ -182,7 +182,6 @@ bool ParseFileHeader(const std::vector<std::uint8_t>& raw, Entry& entry) {
       dictionaryBits == 7 || (entry.unixHost ? (entry.attributes & 0xF000) == 0x4000
                                              : (entry.attributes & 0x10) != 0 && unpSize == 0);
   entry.dictionarySize = entry.isDirectory ? 0 : std::uint64_t{64 * 1024} << dictionaryBits;
-  entry.rawHeader = raw;
   return true;
 }
 

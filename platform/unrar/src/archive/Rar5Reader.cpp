@@ -5,7 +5,6 @@
 #include "Crc32.h"
 #include "archive/ByteCursor.h"
 #include "archive/DosTime.h"
-#include "archive/Rar5Writing.h"
 #include "crypto/AesCbc.h"
 
 namespace unrar {
@@ -198,23 +197,13 @@ void ReadEncryptionRecord(ByteCursor& record, Entry& entry) {
   entry.cipher = std::move(cipher);
 }
 
-// Where the records of an extra area are, and of which type.
-struct RecordSpan {
-  std::uint64_t type = 0;
-  std::size_t start = 0;  // offset in the area of the record's size field
-  std::size_t end = 0;
-};
-
-bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry,
-                   std::vector<RecordSpan>& records) {
+bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry) {
   ByteCursor cursor(area);
   while (cursor.remaining() > 1) {
-    const std::size_t start = cursor.position();
     const std::uint64_t size = cursor.Vint();
     if (!cursor.ok() || size == 0 || size > cursor.remaining()) return false;
     ByteCursor record(cursor.Bytes(size));
     const std::uint64_t type = record.Vint();
-    records.push_back({type, start, cursor.position()});
     switch (type) {
       case 0x01:
         ReadEncryptionRecord(record, entry);
@@ -239,48 +228,7 @@ bool ReadExtraArea(std::span<const std::uint8_t> area, Entry& entry,
   return true;
 }
 
-// The header of an encrypted entry as the decoder is to see its data: plain. Without the
-// encryption record and, where the checksums are keyed, without them (ours are checked
-// against the keyed values instead).
-std::vector<std::uint8_t> ClearedHeader(const RawHeader& header, std::size_t fieldsStart,
-                                        std::size_t crcOffset,
-                                        const std::vector<RecordSpan>& records,
-                                        bool dropChecksums) {
-  const std::size_t extraStart = header.bytes.size() - header.extraSize;
-  std::vector<std::uint8_t> fields(header.bytes.begin() + static_cast<std::ptrdiff_t>(fieldsStart),
-                                   header.bytes.begin() + static_cast<std::ptrdiff_t>(extraStart));
-  if (dropChecksums && crcOffset != 0) {
-    ByteCursor flags(fields);
-    const std::uint64_t fileFlags = flags.Vint();
-    std::vector<std::uint8_t> rebuilt;
-    PutVint(rebuilt, fileFlags & ~std::uint64_t{0x0004});
-    const std::size_t crcAt = crcOffset - fieldsStart;
-    rebuilt.insert(rebuilt.end(), fields.begin() + static_cast<std::ptrdiff_t>(flags.position()),
-                   fields.begin() + static_cast<std::ptrdiff_t>(crcAt));
-    rebuilt.insert(rebuilt.end(), fields.begin() + static_cast<std::ptrdiff_t>(crcAt + 4),
-                   fields.end());
-    fields = std::move(rebuilt);
-  }
-  std::vector<std::uint8_t> extra;
-  const auto area = std::span(header.bytes).subspan(extraStart);
-  for (const RecordSpan& record : records) {
-    if (record.type == 0x01 || (dropChecksums && record.type == 0x02)) continue;
-    extra.insert(extra.end(), area.begin() + static_cast<std::ptrdiff_t>(record.start),
-                 area.begin() + static_cast<std::ptrdiff_t>(record.end));
-  }
-  std::vector<std::uint8_t> body;
-  PutVint(body, header.type);
-  PutVint(body, extra.empty() ? header.flags & ~kHasExtra : header.flags | kHasExtra);
-  if (!extra.empty()) PutVint(body, extra.size());
-  if (header.flags & kHasData) PutVint(body, header.dataSize);
-  body.insert(body.end(), fields.begin(), fields.end());
-  body.insert(body.end(), extra.begin(), extra.end());
-  return Rar5Header(body);
-}
-
 bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) {
-  const std::size_t fieldsStart = cursor.position();
-  std::size_t crcOffset = 0;
   const std::uint64_t fileFlags = cursor.Vint();
   entry.unpSize = cursor.Vint();
   entry.attributes = static_cast<std::uint32_t>(cursor.Vint());
@@ -290,7 +238,6 @@ bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) 
     entry.dosTime = UnixToDosTime(seconds);
   }
   if (fileFlags & 0x0004) {
-    crcOffset = cursor.position();
     entry.crc = cursor.U32();
   }
   const std::uint64_t compression = cursor.Vint();
@@ -313,14 +260,15 @@ bool ParseFileHeader(const RawHeader& header, ByteCursor& cursor, Entry& entry) 
   entry.solid = compression & 0x40;
   entry.method = static_cast<std::uint8_t>((compression >> 7) & 7);
   entry.dictionarySize = std::uint64_t{128 * 1024} << ((compression >> 10) & 0x1F);
+  if (version == 1) {
+    // RAR 7.0's layout adds 1/32 steps between the powers of two; one of its flags says the
+    // data itself uses the RAR 5.0 algorithm.
+    entry.dictionarySize += entry.dictionarySize / 32 * ((compression >> 15) & 0x1F);
+    entry.wideDistances = (compression & 0x100000) == 0;
+  }
   entry.hostOs = hostOs == 0 ? 2 : hostOs == 1 ? 3 : 0xFF;
   entry.unixHost = hostOs == 1;
-  std::vector<RecordSpan> records;
-  if (!ReadExtraArea(std::span(header.bytes).subspan(extraStart), entry, records)) return false;
-  entry.rawHeader = entry.encrypted ? ClearedHeader(header, fieldsStart, crcOffset, records,
-                                                    entry.cipher && entry.cipher->tweakedChecksums)
-                                    : header.bytes;
-  return true;
+  return ReadExtraArea(std::span(header.bytes).subspan(extraStart), entry);
 }
 
 bool ParseMainFields(ByteCursor& cursor, MainHeader& main) {

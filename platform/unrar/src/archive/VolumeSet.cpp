@@ -199,8 +199,9 @@ int VolumeSet::ReadCommentData(std::uint64_t size, std::size_t keep,
 int VolumeSet::ReadComment(const Block& block) {
   const Entry& cmt = block.entry;
   comment_.present = true;
-  const bool tooLarge = !cmt.IsStored() && (block.dataSize > kPackedCommentLimit ||
-                                            cmt.unpSize > kUnpackedCommentLimit);
+  const bool tooLarge =
+      !cmt.IsStored() && (block.dataSize > kPackedCommentLimit ||
+                          cmt.unpSize > kUnpackedCommentLimit || !cmt.unpSizeKnown);
   if (cmt.encrypted || tooLarge) {
     comment_.state = cmt.encrypted ? ERAR_UNKNOWN_FORMAT : ERAR_SMALL_BUF;
     return SkipBytes(block.dataSize);
@@ -218,7 +219,7 @@ int VolumeSet::ReadComment(const Block& block) {
   if (!cmt.IsStored()) {
     auto decoded = cmt.format == ArchiveFormat::Rar4
                        ? DecodeRar4Comment(data, cmt.unpSize, cmt.unpVer)
-                       : std::nullopt;
+                       : DecodeRar5Comment(data, cmt);
     if (!decoded) {
       comment_.state = ERAR_UNKNOWN_FORMAT;
       return 0;
@@ -345,7 +346,6 @@ int VolumeSet::NextEntry() {
     }
     entry_ = std::move(block.entry);
     lastPart_ = entry_;
-    lastPart_.rawHeader.clear();
     partRemaining_ = block.dataSize;
     entryVolume_ = volumeName_;
     return 0;
@@ -364,7 +364,6 @@ int VolumeSet::NextPart() {
   }
   lastPart_ = std::move(block.entry);
   partRemaining_ = block.dataSize;
-  if (continuationListener_) continuationListener_(lastPart_);
   return 0;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +34,6 @@ class VolumeSet {
   // Opens the first volume, reads its main header and the archive comment. 0 or an ERAR code.
   int Open(const std::string& path);
   void SetVolumeCallback(RARChangeVolProc callback) { volumeCallback_ = callback; }
-  // Called with each continuation header, before the data behind it is read.
-  void SetContinuationListener(std::function<void(const Entry&)> listener) {
-    continuationListener_ = std::move(listener);
-  }
 
   // The password and keys for the encrypted headers and data of this archive.
   Keyring& keyring() { return keyring_; }
@@ -93,7 +88,6 @@ class VolumeSet {
   VolumeNaming naming_ = VolumeNaming::Old;
   ArchiveComment comment_;
   RARChangeVolProc volumeCallback_ = nullptr;
-  std::function<void(const Entry&)> continuationListener_;
 
   bool havePending_ = false;
   ReadStatus pendingStatus_ = ReadStatus::Ok;

@@ -17,12 +17,18 @@ namespace unrar::rar4 {
 class SolidChain {
  public:
   // Begins a file of the stream: a fresh stream gets a window of `windowSize` and
-  // `startStream()` sets the decoder's state afresh. Ok to decode the file; BadData when the
+  // `startStream()` sets the decoder's state afresh; a file that continues it grows the
+  // window to `windowSize`, keeping its history. Ok to decode the file; BadData when the
   // stream's history is lost; NoMemory without a window (nothing can continue the stream).
   template <typename StartStream>
-  DecodeResult BeginFile(bool solid, Window& window, std::uint32_t windowSize,
+  DecodeResult BeginFile(bool solid, Window& window, std::uint64_t windowSize,
                          StartStream&& startStream) {
-    if (solid && started_) return broken_ ? DecodeResult::BadData : DecodeResult::Ok;
+    if (solid && started_) {
+      if (broken_) return DecodeResult::BadData;
+      if (window.Grow(windowSize)) return DecodeResult::Ok;
+      broken_ = true;
+      return DecodeResult::NoMemory;
+    }
     if (!window.Reset(windowSize)) {
       started_ = false;
       return DecodeResult::NoMemory;
@@ -33,6 +39,8 @@ class SolidChain {
     return DecodeResult::Ok;
   }
   void Finish(DecodeResult result) { broken_ = result != DecodeResult::Ok; }
+  // Whether a file with this solid flag goes on with the stream begun before it.
+  bool Continues(bool solid) const { return solid && started_; }
 
  private:
   bool started_ = false;

@@ -39,6 +39,25 @@ bool StillLinked(int folder) {
   return ::fstat(folder, &status) == 0 && status.st_nlink > 0;
 }
 
+// What a stream decoder's result means to the caller.
+DecodeStatus StreamStatus(rar4::DecodeResult result) {
+  switch (result) {
+    case rar4::DecodeResult::Ok:
+      return DecodeStatus::Ok;
+    case rar4::DecodeResult::BadData:
+      return DecodeStatus::BadData;
+    case rar4::DecodeResult::ReadError:
+      return DecodeStatus::SourceError;
+    case rar4::DecodeResult::SinkStopped:
+      return DecodeStatus::SinkStopped;
+    case rar4::DecodeResult::Unsupported:
+      return DecodeStatus::Unsupported;
+    case rar4::DecodeResult::NoMemory:
+      break;
+  }
+  return DecodeStatus::NoMemory;
+}
+
 }  // namespace
 
 Extractor::Extractor(VolumeSet& volumes) : volumes_(volumes) {}
@@ -82,21 +101,20 @@ DecodeResult Extractor::DecodeRar4(Rar4Decoder kind, PackedSource& packed, Unpac
   CountingSink counted(sink);
   const auto dictionary = static_cast<std::uint32_t>(entry.dictionarySize);
   const bool solid = ContinuesSolidStream(entry, volumes_.main().solid);
-  switch (rar4Decoder_->Decode(packed, counted, entry.unpSize, dictionary, solid)) {
-    case rar4::DecodeResult::Ok:
-      return {DecodeStatus::Ok, counted.count()};
-    case rar4::DecodeResult::BadData:
-      return {DecodeStatus::BadData, counted.count()};
-    case rar4::DecodeResult::ReadError:
-      return {DecodeStatus::SourceError, counted.count()};
-    case rar4::DecodeResult::SinkStopped:
-      return {DecodeStatus::SinkStopped, counted.count()};
-    case rar4::DecodeResult::Unsupported:
-      return {DecodeStatus::Unsupported, counted.count()};
-    case rar4::DecodeResult::NoMemory:
-      break;
-  }
-  return {DecodeStatus::NoMemory, counted.count()};
+  return {StreamStatus(rar4Decoder_->Decode(packed, counted, entry.unpSize, dictionary, solid)),
+          counted.count()};
+}
+
+DecodeResult Extractor::DecodeRar5(PackedSource& packed, UnpackedSink& sink) {
+  const Entry& entry = volumes_.entry();
+  if (!rar5Decoder_) rar5Decoder_ = std::make_unique<rar5::Rar50Decoder>();
+  CountingSink counted(sink);
+  const rar5::FileParameters file{.unpackedSize = entry.unpSize,
+                                  .sizeKnown = entry.unpSizeKnown,
+                                  .dictionarySize = entry.dictionarySize,
+                                  .solid = entry.solid,
+                                  .wideDistances = entry.wideDistances};
+  return {StreamStatus(rar5Decoder_->Decode(packed, counted, file)), counted.count()};
 }
 
 DecodeResult Extractor::Decode(UnpackedSink& sink) {
@@ -131,9 +149,8 @@ DecodeResult Extractor::DecodeFrom(PackedSource& packed, UnpackedSink& sink) {
   const std::uint64_t limit = entry.unpSizeKnown ? entry.unpSize : UINT64_MAX;
   if (entry.IsStored()) return CopyStored(packed, sink, limit);
   if (entry.format == ArchiveFormat::Rar5) {
-    // libarchive 3.6.2 knows the RAR 5.0 algorithm only, not RAR 7.0's variant.
-    if (entry.unpVer != 50 || entry.method > 5) return {DecodeStatus::Unsupported, 0};
-    return libarchive_.Decode(volumes_, packed, sink, limit);
+    if (entry.unpVer == 0 || entry.method > 5) return {DecodeStatus::Unsupported, 0};
+    return DecodeRar5(packed, sink);
   }
   if (entry.method > 5) return {DecodeStatus::Unsupported, 0};
   const Rar4Decoder kind = ChooseRar4Decoder(entry.unpVer);

@@ -11,7 +11,7 @@
 #include "archive/VolumeSet.h"
 #include "decode/Decoder.h"
 #include "decode/DecoderChoice.h"
-#include "decode/LibarchiveDecoder.h"
+#include "decode/rar50/Rar50Decoder.h"
 #include "extract/Destination.h"
 #include "extract/OutputSink.h"
 #include "extract/PlacedNames.h"
@@ -41,6 +41,7 @@ class Extractor {
   // The copy buffer, at least large enough for `dataSize` bytes up to its limit.
   std::span<std::uint8_t> CopyBuffer(std::uint64_t dataSize);
   DecodeResult DecodeRar4(Rar4Decoder kind, PackedSource& packed, UnpackedSink& sink);
+  DecodeResult DecodeRar5(PackedSource& packed, UnpackedSink& sink);
   int Verify(const DecodeResult& result, const OutputSink& sink);
   int Refuse(int code);
   int ExtractFile(int folder, const std::string& leaf);
@@ -52,7 +53,7 @@ class Extractor {
                             const std::string& leaf);
 
   VolumeSet& volumes_;
-  LibarchiveDecoder libarchive_;
+  std::unique_ptr<rar5::Rar50Decoder> rar5Decoder_;
   // The decoder of the last compressed RAR 4 entry, kept for the solid stream's next file.
   std::unique_ptr<rar4::StreamDecoder> rar4Decoder_;
   Rar4Decoder rar4DecoderKind_ = Rar4Decoder::Unsupported;

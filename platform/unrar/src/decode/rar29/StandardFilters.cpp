@@ -6,18 +6,25 @@
 
 namespace unrar::rar4 {
 
-void UndoE8(std::span<std::uint8_t> block, std::uint32_t filePosition, bool withE9) {
+void UndoE8(std::span<std::uint8_t> block, std::uint64_t filePosition, bool withE9,
+            std::uint64_t positionModulus) {
   constexpr std::int64_t kAddressSpace = 0x1000000;
   const std::size_t n = block.size();
+  const std::uint64_t positionMask = positionModulus - 1;
   for (std::size_t i = 0; i + 5 <= n;) {
-    if (block[i] != 0xE8 && !(withE9 && block[i] == 0xE9)) {
+    if (!withE9) {
+      // Most bytes are no call: the library's search skips them many at a time.
+      const void* call = std::memchr(&block[i], 0xE8, n - 4 - i);
+      if (call == nullptr) break;
+      i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(call) - block.data());
+    } else if ((block[i] & 0xFE) != 0xE8) {
       ++i;
       continue;
     }
     std::uint32_t raw;
     std::memcpy(&raw, &block[i + 1], 4);
     const std::int64_t address = static_cast<std::int32_t>(raw);
-    const std::int64_t current = static_cast<std::uint32_t>(filePosition + i + 1);
+    const auto current = static_cast<std::int64_t>((filePosition + i + 1) & positionMask);
     std::uint32_t stored = raw;
     if (address < 0) {
       if (current >= -address) stored = static_cast<std::uint32_t>(address + kAddressSpace);

@@ -10,8 +10,10 @@ namespace unrar::rar4 {
 enum class FilterKind { E8, E8E9, Delta, Rgb, Audio };
 
 // In place: turns the absolute call (and, with `withE9`, jump) targets back into relative
-// ones. `filePosition` is the block's offset in the file.
-void UndoE8(std::span<std::uint8_t> block, std::uint32_t filePosition, bool withE9);
+// ones. `filePosition` is the block's offset in the file; the position an address is taken
+// against wraps at `positionModulus`, a power of two (RAR 2.9 counts 32 bits, RAR 5 24).
+void UndoE8(std::span<std::uint8_t> block, std::uint64_t filePosition, bool withE9,
+            std::uint64_t positionModulus = std::uint64_t{1} << 32);
 
 // `out` has the size of `in` in the three below.
 void UndoDelta(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
