@@ -104,8 +104,8 @@ struct Contents {
 };
 
 // The part's CRC32, and its BLAKE2sp hash when `blake2sp` (a hash record will carry it).
-void Checksums(const Contents& contents, std::uint64_t offset, std::uint64_t length,
-               bool blake2sp, Part& part) {
+void Checksums(const Contents& contents, std::uint64_t offset, std::uint64_t length, bool blake2sp,
+               Part& part) {
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunk)));
   std::uint32_t crc = crc32(0, nullptr, 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "Rar20Stream.h"
 #include "Rar29Stream.h"
@@ -25,7 +26,7 @@ std::string Contents(const Item& item) {
   return data;
 }
 
-std::uint32_t Crc(const std::string& data) {
+std::uint32_t Crc(std::string_view data) {
   return static_cast<std::uint32_t>(
       crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
 }
@@ -60,7 +61,9 @@ void CompressRar5(std::vector<Item>& items, const Compression& compression) {
       stream = std::make_unique<compress::Rar5Stream>(settings);
       stream->Reserve(size);
     }
-    const std::string data = Contents(item);
+    // Contents in memory are packed where they are; only a pattern item's are made first.
+    const std::string made = item.data.empty() ? Contents(item) : std::string();
+    const std::string_view data = item.data.empty() ? std::string_view(made) : item.data;
     const std::function<void(std::uint64_t)> progress = [&](std::uint64_t inFile) {
       if (compression.progress) compression.progress(done + inFile, total);
     };
