@@ -18,8 +18,8 @@ system_icu_data() {  # out
   [ -n "$size" ] || { echo "bundle: $library has no $symbol" >&2; return 1; }
   read -r section_address section_offset < <(readelf -SW "$library" |
     awk '$2 == ".rodata" { print $4, $5 }')
-  tail -c +$((0x$address - 0x$section_address + 0x$section_offset + 1)) "$library" |
-    head -c $((0x$size)) >"$1"
+  dd if="$library" of="$1" iflag=skip_bytes,count_bytes status=none \
+    skip=$((0x$address - 0x$section_address + 0x$section_offset)) count=$((0x$size))
 }
 
 # Writes a data package of the items in SOURCE that the patterns of ITEMS match (one a line,
