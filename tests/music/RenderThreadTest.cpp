@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <vector>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "RenderThread.h"
 
@@ -24,8 +24,8 @@ constexpr std::size_t kBlock = 2048;
 class RenderThreadTest : public ::testing::Test {
  protected:
   std::atomic<std::size_t> frames_{0};
-  midas::RenderThread output_{[this](std::int16_t*, std::size_t count) { frames_ += count; }, kBlock,
-                              midas::BlockTime(kRate, kBlock)};
+  midas::RenderThread output_{[this](std::int16_t*, std::size_t count) { frames_ += count; },
+                              kBlock, midas::BlockTime(kRate, kBlock)};
 };
 
 TEST_F(RenderThreadTest, RendersAtTheOutputRateOnlyWhileResumed) {
@@ -59,7 +59,8 @@ TEST_F(RenderThreadTest, HoldingTheRenderLockHoldsTheRendererOff) {
   EXPECT_GT(frames_, held) << "it did not go on after the lock";
 }
 
-TEST(RenderThreadWithDeviceTest, HandsEachBlockToTheDeviceOutsideTheRenderLockAndSilenceWhilePaused) {
+TEST(RenderThreadWithDeviceTest,
+     HandsEachBlockToTheDeviceOutsideTheRenderLockAndSilenceWhilePaused) {
   // Each block rendered is filled with its number (from 1), so that the device can tell it
   // from silence. The device holds its first block until the test has taken the render lock:
   // a device waiting for room must not keep the library's calls waiting.

@@ -19,8 +19,8 @@ std::vector<bool> Found(const midas::PulseCalls& p) {
 }
 
 std::vector<bool> Found(const midas::AlsaCalls& a) {
-  return Found(a.setErrorHandler, a.pcmOpen, a.pcmSetParams, a.pcmWritei, a.pcmRecover,
-               a.pcmClose, a.strerror);
+  return Found(a.setErrorHandler, a.pcmOpen, a.pcmSetParams, a.pcmWritei, a.pcmRecover, a.pcmClose,
+               a.strerror);
 }
 
 std::vector<bool> Found(const midas::OpenmptCalls& o) {

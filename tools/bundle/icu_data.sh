@@ -10,15 +10,21 @@ icu_package=icudt${icu_version}l
 
 # Writes the system's data package to OUT.
 system_icu_data() {  # out
-  local library symbol address size section_address section_offset
+  local library
   library=$(system_library_path "$icu_library")
   [ -n "$library" ] || { echo "bundle: $icu_library is not installed" >&2; return 1; }
+  icu_data_of "$library" "$1"
+}
+
+# Writes the data package that the data library LIBRARY holds to OUT.
+icu_data_of() {  # library out
+  local library=$1 symbol address size section_address section_offset
   symbol=icudt${icu_version}_dat
   read -r address size < <(nm -D -S --defined-only "$library" | awk -v s="$symbol" '$4 == s { print $1, $2 }')
   [ -n "$size" ] || { echo "bundle: $library has no $symbol" >&2; return 1; }
   read -r section_address section_offset < <(readelf -SW "$library" |
     awk '$2 == ".rodata" { print $4, $5 }')
-  dd if="$library" of="$1" iflag=skip_bytes,count_bytes status=none \
+  dd if="$library" of="$2" iflag=skip_bytes,count_bytes status=none \
     skip=$((0x$address - 0x$section_address + 0x$section_offset)) count=$((0x$size))
 }
 

@@ -3,7 +3,7 @@
 # linked library, so its lookups are made visible by running the bundle with that library
 # emptied and the system's items as loose files in ICU_DATA, and tracing which of them are
 # opened. Each RELEASE folder (a copy of the bundle with its own release files) is installed
-# through the window under each locale of LOCALES, on an Xvfb of its own.
+# through the window under each of four locales, on an Xvfb of its own.
 #
 #   trace_icu_items.sh SOURCE_DIR RELEASE...
 set -euo pipefail
@@ -46,12 +46,12 @@ for release in "$@"; do
       sleep 0.1
     done
     [ -n "$window" ] || { echo "trace: no installer window for $release under $locale" >&2; exit 1; }
-    sleep 1
+    sleep 0.5
     # The Install link, the Install button into the release's own folder, then the Exit link.
     click "$window" 30 216
-    sleep 1
+    sleep 0.5
     click "$window" 276 228
-    sleep 3
+    sleep 1.5
     click "$window" 90 278
     wait "$pid" || true
     sed -n "s#.*\"$work/data/$icu_package/\([^\"]*\)\".* = [0-9].*#\1#p" "$work/trace" >>"$work/items"

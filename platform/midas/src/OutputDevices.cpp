@@ -113,7 +113,8 @@ std::unique_ptr<OutputDevice> OpenAlsa(const SoundCalls& sound, OutputFormat for
     error = sound.alsa.pcmSetParams(
         pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
         static_cast<unsigned>(format.sampleRate), 1,
-        static_cast<unsigned>(std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
+        static_cast<unsigned>(
+            std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
     if (error < 0) sound.alsa.pcmClose(pcm);
   }
   if (error < 0) {
@@ -165,7 +166,8 @@ std::optional<OpenedOutput> OpenNamedOutput(const SoundCalls& sound, std::string
   if (driver == "pulseaudio") return Opened(OpenPulse(sound, format, why));
   if (driver == "alsa") return Opened(OpenAlsa(sound, format, why));
   if (driver == "disk") return OpenDisk(format, why);
-  if (driver == "dummy") return OpenedOutput{nullptr, BlockTime(format.sampleRate, format.blockFrames)};
+  if (driver == "dummy")
+    return OpenedOutput{nullptr, BlockTime(format.sampleRate, format.blockFrames)};
   why = "no driver " + std::string(driver);
   return std::nullopt;
 }
