@@ -36,9 +36,9 @@ for release in "$@"; do
   for locale in "${locales[@]}"; do
     target=$(mktemp -d "$work/target.XXXXXX")
     cp -a "$release/." "$target/"
-    cp "$work/empty/libicudata.so.72" "$target/lib/"
+    cp "$work/empty/$icu_library" "$target/lib/"
     (cd "$target" && exec env LOCPATH="$work/locales" LANG="$locale" ICU_DATA="$work/data" \
-      strace -f -qq -e trace=openat -o "$work/trace" ./install) >/dev/null 2>&1 &
+      timeout 30 strace -f -qq -e trace=openat -o "$work/trace" ./install) >/dev/null 2>&1 &
     pid=$!
     window=
     for _ in $(seq 100); do
@@ -53,6 +53,7 @@ for release in "$@"; do
     click "$window" 276 228
     sleep 1.5
     click "$window" 90 278
+    # Ended by the Exit link, or by the timeout where a click missed.
     wait "$pid" || true
     sed -n "s#.*\"$work/data/$icu_package/\([^\"]*\)\".* = [0-9].*#\1#p" "$work/trace" >>"$work/items"
   done
