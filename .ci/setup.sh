@@ -2,7 +2,8 @@
 # X server of our own. Source it; it defines functions and runs nothing.
 
 PACKAGES=(qt6-base-dev qt6-base-dev-tools libarchive-dev libb2-dev zlib1g-dev libisal-dev
-  nettle-dev libopenmpt-dev libsdl2-dev libasound2-dev libxcb1-dev libfontconfig-dev fonts-dejavu-core
+  nettle-dev libopenmpt-dev libpulse-dev libasound2-dev libxcb1-dev libfontconfig-dev fonts-dejavu-core
+  icu-devtools strace locales pulseaudio pulseaudio-utils
   fonts-liberation2 libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev libarchive-tools libunarr-dev libbenchmark-dev debootstrap patchelf
   cmake g++ pkg-config make)

@@ -1,8 +1,8 @@
 // music_bench: what the background music costs the installer.
-//   start-up  loading libmidas11.so (with libopenmpt and SDL2) and the start sequence on the
-//             sample module, in fresh processes; budget 80 ms
+//   start-up  loading libmidas11.so (with libopenmpt and the sound output) and the start
+//             sequence on the sample module, in fresh processes; budget 80 ms
 //   playback  the share of one core that background play takes at 44.1 kHz stereo on the
-//             output MIDASinit picks (SDL's dummy driver where there is no sound card, or
+//             output MIDASinit picks (the silent output where there is no sound card, or
 //             the one SDL_AUDIODRIVER names); budget 2 %
 // Prints the figures and the record of case music_cpu (ours_s: the CPU seconds playback took,
 // ratio: its share of one core, target 0.02) and exits 1 when one is over its budget.

@@ -2,7 +2,8 @@
 # The bundle's files, read without running them: every binary finds each library it needs in
 # the bundle or among the system's, only through run paths relative to itself; the bundle
 # ships nothing that no binary needs; binaries are stripped; every shipped library and font
-# has its package's licence text.
+# has its package's licence text; and the bundle stays within its size, on disk and packed
+# with xz.
 #
 #   contents_test.sh BUNDLE TOOLS_BUNDLE_DIR
 set -uo pipefail
@@ -89,5 +90,17 @@ grep -qs '<dir prefix="relative">fonts</dir>' "$bundle/fonts.conf" ||
 while read -r font; do
   [ -f "$bundle/fonts/$font" ] || fail "the font $font is not shipped"
 done < <(list_names "$tools/fonts.txt")
-echo "$(du -sh "$bundle" | cut -f1) in ${#elves[@]} binaries; $failures failures"
+# At most 45 MiB on disk and 14 MiB as tar -cJ, and more while libunrar still opens
+# libarchive (with the compression libraries that it alone needs) or libcrypto.
+disk_limit=45
+packed_limit=14
+[ -f "$bundle/lib/libarchive.so.13" ] && disk_limit=$((disk_limit + 3)) && packed_limit=$((packed_limit + 1))
+[ -f "$bundle/lib/libcrypto.so.3" ] && disk_limit=$((disk_limit + 5)) && packed_limit=$((packed_limit + 2))
+on_disk=$(du -sm "$bundle" | cut -f1)
+packed=$(tar -cJf - -C "$(dirname "$bundle")" "$(basename "$bundle")" | wc -c)
+[ "$on_disk" -le "$disk_limit" ] || fail "the bundle takes $on_disk MiB on disk, more than $disk_limit"
+[ "$packed" -le $((packed_limit * 1048576)) ] ||
+  fail "the bundle packs to $packed bytes with xz, more than $packed_limit MiB"
+
+echo "$on_disk MiB ($packed bytes packed) in ${#elves[@]} binaries; $failures failures"
 [ "$failures" -eq 0 ]

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # The bundle needs nothing from outside: it runs a whole installation of the sample release,
-# and one of a RAR 5 compressed archive (started as a Wayland session would), inside a
-# minimal Debian 12 root that has only the system's libraries, on an Xvfb of its own, with an
-# empty environment but for the display.
+# one of a RAR 5 compressed archive (started as a Wayland session would), and under each of
+# four locales one of a release with UTF-8 names and one with names in an old code page, inside
+# a minimal Debian 12 root that has only the system's libraries, on an Xvfb of its own, with
+# an empty environment but for the display and the locale. Under each locale one of them runs
+# with the sound server's client hidden from the root: the music then plays silently, with
+# its one line and no box.
 # The window must paint, the installed files must match, and every library the loader maps
 # must come from the bundle, unless it is one of the system's or a library that one of the
-# system's own libraries needs. Where no such root can be made (not root, no mirror), the test
-# says so and runs the same installations and checks on this machine instead.
+# system's own libraries needs. The bundle's boxes must draw in the faces of build/release's
+# on this machine: fontconfig must resolve Qt's default family to the same font, and a box
+# must look the same pixel for pixel. Where no such root can be made (not root, no mirror),
+# the test says so and runs the same installations and checks on this machine instead.
 #
-#   installation_test.sh BUNDLE ROOT SOURCE_DIR FIXTURES_DIR
+#   installation_test.sh BUNDLE ROOT SOURCE_DIR FIXTURES_DIR RELEASE MKRAR
 set -uo pipefail
 bundle=$1
 root=$2
 source_dir=$3
 fixtures=$4
+release_dir=$5
+mkrar=$6
 tools="$source_dir/tools/bundle"
 source "$tools/packages.sh"
 source "$source_dir/tests/bundle/minimal_root.sh"
@@ -40,12 +47,19 @@ else
 fi
 host_dir="${root}${inside}"
 
+# The root's libraries without the sound server's client, put over the root's own in the
+# installer's mount namespace when hide_sound_server is set.
+libraries=/usr/lib/x86_64-linux-gnu
+without_sound_server=${root:+$root.without-sound-server}
+hide_sound_server=
+
 installer=
 cleanup() {
   [ -n "$installer" ] && kill "$installer" 2>/dev/null && wait "$installer" 2>/dev/null
   stop_xvfb
   rm -rf "$host_dir"
   [ -z "$root" ] && rm -rf "$top"
+  [ -n "$without_sound_server" ] && rm -rf "$without_sound_server"
 }
 trap cleanup EXIT
 start_xvfb || exit 1
@@ -60,7 +74,9 @@ start_installer() {  # release [NAME=VALUE...]
   local environment=(DISPLAY="$DISPLAY" XAUTHORITY="$inside/xauthority" HOME="$inside"
     PATH=/usr/bin:/bin LD_DEBUG=libs,files LD_DEBUG_OUTPUT="$1/loader" "${@:2}")
   if [ -n "$root" ]; then
-    unshare --mount-proc="$root/proc" --kill-child chroot "$root" \
+    unshare --mount-proc="$root/proc" --kill-child /bin/sh -c \
+      'if [ -n "$1" ]; then mount --bind "$1" "$2" || exit 1; fi; shift 2; exec chroot "$@"' sh \
+      "${hide_sound_server:+$without_sound_server}" "$root$libraries" "$root" \
       /usr/bin/env -i "${environment[@]}" /bin/sh -c "cd '$1' && exec ./install" \
       >"$root$1.out" 2>&1 &
   else
@@ -185,20 +201,86 @@ test4.bin 10c43ed4
 EOF
 }
 
+# A copy of the bundle with `archive` as its release.
+make_release() {  # name archive
+  cp -a "$bundle" "$host_dir/$1"
+  rm -f "$host_dir/$1"/disk1.*
+  cp "$2" "$host_dir/$1/"
+  printf '%s\r\n' '[TITLE]' "$1" '[DESCRIPTION]' '[FILENAME]' "$(basename "$2")" \
+    >"$host_dir/$1/install.ini"
+}
+
 cp -a "$bundle" "$host_dir/sample"
 install_release "$inside/sample" sample sample_installed
 
 if [ -f "$fixtures/rar5_compressed.rar" ]; then
-  cp -a "$bundle" "$host_dir/rar5"
-  rm -f "$host_dir"/rar5/disk1.*
-  cp "$fixtures/rar5_compressed.rar" "$host_dir/rar5/"
-  printf '%s\r\n' '[TITLE]' 'RAR 5' '[DESCRIPTION]' '[FILENAME]' rar5_compressed.rar \
-    >"$host_dir/rar5/install.ini"
+  make_release rar5 "$fixtures/rar5_compressed.rar"
   # As a Wayland desktop starts it, with XWayland's display: Qt falls back to xcb.
   install_release "$inside/rar5" rar5 rar5_installed XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0
 else
   echo "NOTE: $fixtures/rar5_compressed.rar is absent; the RAR 5 installation is skipped"
 fi
+
+source "$source_dir/tests/bundle/non_ascii_names.sh"
+source "$source_dir/tests/bundle/box_faces.sh"
+
+# Makes the locale inside the root (once), or in a folder of its own on this machine.
+locale_environment=()
+make_locale() {  # locale
+  locale_environment=(LANG="$1")
+  [ "$1" = C.UTF-8 ] && return 0
+  if [ -n "$root" ]; then
+    chroot "$root" locale -a | grep -qix "${1%.UTF-8}.utf8" ||
+      chroot "$root" localedef -i "${1%.*}" -f UTF-8 "$1"
+  else
+    locale_environment+=(LOCPATH="$inside/locales")
+    [ -d "$host_dir/locales/$1" ] || localedef -i "${1%.*}" -f UTF-8 "$host_dir/locales/$1"
+  fi
+}
+
+# The music plays silently with its one line, whether the sound server's client is there
+# (no server answers in the root) or not; the loader maps the client only where it is there.
+check_silent_music() {  # name hidden
+  local out="$host_dir/$1.out" lines
+  lines=$(grep -c '^No sound output (.*): the music plays silently\.$' "$out")
+  [ "$lines" = 1 ] || fail "$1: $lines lines say that the music plays silently: $(cat "$out")"
+  local mapped=
+  grep -qs 'libpulse-simple\.so\.0 \[0\];  generating link map' "$host_dir/$1/loader".* && mapped=1
+  if [ -n "$2" ]; then
+    # The loader's reason is in the locale's language.
+    grep -q '^No sound output (libpulse-simple\.so\.0: ' "$out" ||
+      fail "$1: the silent line does not say that the sound server's client is missing: $(cat "$out")"
+    [ -z "$mapped" ] || fail "$1: the hidden sound server's client was loaded"
+  else
+    [ -n "$mapped" ] || fail "$1: the system's sound server client was not loaded"
+  fi
+}
+
+# Both releases under each locale; the sound server's client is hidden for one of them, in
+# turn. On this machine, without a root, it cannot be hidden.
+names=$(mktemp -d "${TMPDIR:-/tmp}/bundle-names.XXXXXX")
+make_name_archives "$mkrar" "$names" || fail "the releases with non-ASCII names could not be made"
+if [ -n "$root" ]; then
+  rm -rf "$without_sound_server"
+  cp -al "$root$libraries" "$without_sound_server"
+  rm -f "$without_sound_server"/libpulse*
+fi
+hidden_kind=oem
+for locale in C.UTF-8 en_US.UTF-8 tr_TR.UTF-8 ja_JP.UTF-8; do
+  make_locale "$locale" || { fail "$locale: localedef failed"; continue; }
+  for kind in utf8 oem; do
+    name="$kind-${locale%%.*}"
+    make_release "$name" "$names/$kind.rar"
+    hide_sound_server=
+    [ -n "$root" ] && [ "$kind" = "$hidden_kind" ] && hide_sound_server=1
+    install_release "$inside/$name" "$name" "${kind}_names_installed" "${locale_environment[@]}"
+    check_silent_music "$name" "$hide_sound_server"
+  done
+  [ "$hidden_kind" = oem ] && hidden_kind=utf8 || hidden_kind=oem
+done
+rm -rf "$names"
+
+check_box_faces
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]

@@ -31,12 +31,12 @@ system_packages() {  # system-libraries.txt
   packages_of "${paths[@]}" | cut -d' ' -f2 | sort -u
 }
 
-# Makes the root in $1 unless it is there already with the same packages; prints why and fails
-# when it cannot. The root is written beside its final name and moved there once complete, so
+# Makes the root in $1 unless it is there already with the same packages (and `locales`, for
+# localedef); prints why and fails when it cannot. The root is written beside its final name and moved there once complete, so
 # that a run cut short is not taken for a root.
 make_minimal_root() {  # root system-libraries.txt
   local root=$1 mirror packages
-  packages=$(system_packages "$2" | paste -sd,)
+  packages=$({ system_packages "$2"; echo locales; } | sort -u | paste -sd,)
   [ -x "$root/bin/sh" ] && [ "$(cat "$root/etc/bundle-test-packages" 2>/dev/null)" = "$packages" ] &&
     return 0
   if [ "$(id -u)" -ne 0 ]; then echo "not root: debootstrap and chroot need root"; return 1; fi

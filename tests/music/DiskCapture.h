@@ -23,9 +23,9 @@ constexpr std::size_t kFrameBytes = 4;
 // Construct it before MIDASinit, which opens the output that the environment names.
 class DiskCapture {
  public:
-  // SDL's disk driver, named in SDL_AUDIODRIVER; or no driver named, with ALSA's file plugin as
-  // the device of the first driver that starts (the sound servers that SDL tries before ALSA
-  // are out of reach).
+  // The disk driver, named in SDL_AUDIODRIVER; or no driver named, with ALSA's file plugin as
+  // the device of the first output that opens (the sound server, tried before ALSA, is out of
+  // reach).
   enum class Driver { kNamedDisk, kFirstThatStarts };
 
   explicit DiskCapture(Driver driver = Driver::kNamedDisk)

@@ -1,6 +1,6 @@
 // The real executable under X: the music's start-up failures, the Exit link and a fatal error
 // while the music plays. The scripted double of libmidas11.so (first on LD_LIBRARY_PATH)
-// records the calls; the real library plays on SDL's dummy or disk driver. The text of a
+// records the calls; the real library plays on its dummy or disk driver. The text of a
 // warning box is checked by its pixels: a box showing the library's message must look exactly
 // like one that the double made show the expected text.
 #include "EndToEndTest.h"
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ExpectedCalls.h"
 #include "ScopedEnvironment.h"
@@ -76,7 +78,7 @@ class MusicEndToEnd : public EndToEndTest {
                                             "music-e2e-missing.rar"}));
   }
 
-  // The program with the real music library on SDL's dummy driver (or as `extra` says).
+  // The program with the real music library on its dummy driver (or as `extra` says).
   std::unique_ptr<InstallerProcess> StartReal(
       const Environment& extra = {}, const std::filesystem::path& program = InstallerExecutable()) {
     Environment environment{{"SDL_AUDIODRIVER", "dummy"}};
@@ -150,12 +152,15 @@ class MusicEndToEnd : public EndToEndTest {
     ExpectScreenClear();
   }
 
-  // A folder for LD_LIBRARY_PATH in which `library` (SDL2's or libopenmpt's file name) is one
-  // that has none of its calls.
-  std::filesystem::path FolderBreaking(const std::string& library) {
-    const std::filesystem::path folder = dir_.path() / ("without-" + library);
+  // A folder for LD_LIBRARY_PATH in which each of `libraries` (file names of the sound
+  // libraries) is one that has none of its calls.
+  std::filesystem::path FolderBreaking(const std::vector<std::string>& libraries) {
+    std::string name = "without";
+    for (const std::string& library : libraries) name += "-" + library;
+    const std::filesystem::path folder = dir_.path() / name;
     std::filesystem::create_directories(folder);
-    std::filesystem::create_symlink(kNotASoundLibrary, folder / library);
+    for (const std::string& library : libraries)
+      std::filesystem::create_symlink(kNotASoundLibrary, folder / library);
     return folder;
   }
 
@@ -228,15 +233,18 @@ TEST_F(MusicEndToEnd, AMissingSoundLibraryFailsTheStartAsAFailingOutputOrPlayerD
   WriteFile(release / "install.xm", SquareModule());
   const struct {
     const char* library;
+    const char* driver;
     const char* message;
   } cases[] = {
-      {"libSDL2-2.0.so.0", "Unable to open the sound output"},
-      {"libopenmpt.so.0", "Not a valid module: the player cannot read it"},
+      {"libpulse-simple.so.0", "pulseaudio", "Unable to open the sound output"},
+      {"libasound.so.2", "alsa", "Unable to open the sound output"},
+      {"libopenmpt.so.0", "dummy", "Not a valid module: the player cannot read it"},
   };
   for (const auto& missing : cases) {
     SCOPED_TRACE(missing.library);
     const std::string expected = BoxShowing(missing.message);
-    const auto run = StartReal({{"LD_LIBRARY_PATH", FolderBreaking(missing.library)}});
+    const auto run = StartReal({{"SDL_AUDIODRIVER", missing.driver},
+                                {"LD_LIBRARY_PATH", FolderBreaking({missing.library})}});
     const auto box = ExpectWarningBoxWithoutInstallerWindow();
     if (!box) continue;
     ASSERT_FALSE(expected.empty()) << "no box of the double";
@@ -245,10 +253,11 @@ TEST_F(MusicEndToEnd, AMissingSoundLibraryFailsTheStartAsAFailingOutputOrPlayerD
   }
 }
 
-TEST_F(MusicEndToEnd, WithoutSdlAndNoDriverNamedTheMusicPlaysSilently) {
+TEST_F(MusicEndToEnd, WithoutTheSoundLibrariesAndNoDriverNamedTheMusicPlaysSilently) {
   WriteFile(release / "install.xm", SquareModule());
   const auto run =
-      StartReal({{"SDL_AUDIODRIVER", ""}, {"LD_LIBRARY_PATH", FolderBreaking("libSDL2-2.0.so.0")}});
+      StartReal({{"SDL_AUDIODRIVER", ""},
+                 {"LD_LIBRARY_PATH", FolderBreaking({"libpulse-simple.so.0", "libasound.so.2"})}});
   const auto window = X11Session::WaitForWindow("Install", kTimeout);
   ASSERT_TRUE(window) << "no installer window";
   EXPECT_TRUE(X11Session::VisibleWindows("Warning").empty()) << "a warning box shows";

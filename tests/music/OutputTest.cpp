@@ -102,8 +102,9 @@ TEST_F(OutputTest, WithoutASoundCardOneLineSaysTheMusicIsSilent) {
   }
 }
 
-// A sound server that takes SDL's connection and never answers it: SDL, which tries
-// PulseAudio before ALSA when no driver is named, waits in its driver's start until Release.
+// A sound server that takes the library's connection and never answers it: the library,
+// which tries the sound server before ALSA when no driver is named, waits in its connection
+// until Release.
 class UnansweringSoundServer {
  public:
   UnansweringSoundServer() {
@@ -116,7 +117,7 @@ class UnansweringSoundServer {
   }
   ~UnansweringSoundServer() { Release(); }
 
-  // Ends the connection: SDL then goes on to the next driver.
+  // Ends the connection: the library then goes on to ALSA.
   void Release() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
@@ -157,10 +158,10 @@ TEST_F(OutputTest, CallsMadeWhileTheOutputOpensAnswerAsUsualAndTakeEffectOnceItI
   EXPECT_TRUE(MIDASstartBackgroundPlay(0));
   EXPECT_TRUE(MIDASstopBackgroundPlay());
   if (capture.Bytes() != 0) {
-    // Without a PulseAudio client SDL never waits for the server.
+    // Without a PulseAudio client the library never waits for the server.
     server.Release();
     EXPECT_TRUE(MIDASclose());
-    GTEST_SKIP() << "the output opened before the calls: SDL did not wait for the sound server";
+    GTEST_SKIP() << "the output opened before the calls: it did not wait for the sound server";
   }
   server.Release();
 

@@ -1,4 +1,4 @@
-// Playing on SDL's disk driver: what the library renders by itself once started.
+// Playing on the disk driver: what the library renders by itself once started.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// SDL2 and libopenmpt are opened at run time: a library that is missing, or that lacks one
-// of the calls, leaves its whole table empty and says why, and the other library is unharmed.
+// The sound server's client, ALSA and libopenmpt are opened at run time: a library that is
+// missing, or that lacks one of the calls, leaves its whole table empty and says why, and the
+// other libraries are unharmed.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,9 +14,13 @@ std::vector<bool> Found(Calls... calls) {
   return {(calls != nullptr)...};
 }
 
-std::vector<bool> Found(const midas::SdlCalls& s) {
-  return Found(s.audioInit, s.audioQuit, s.getError, s.openAudioDevice, s.closeAudioDevice,
-               s.pauseAudioDevice, s.lockAudioDevice, s.unlockAudioDevice);
+std::vector<bool> Found(const midas::PulseCalls& p) {
+  return Found(p.simpleNew, p.simpleWrite, p.simpleFree, p.strerror);
+}
+
+std::vector<bool> Found(const midas::AlsaCalls& a) {
+  return Found(a.setErrorHandler, a.pcmOpen, a.pcmSetParams, a.pcmWritei, a.pcmRecover, a.pcmClose,
+               a.strerror);
 }
 
 std::vector<bool> Found(const midas::OpenmptCalls& o) {
@@ -25,44 +30,58 @@ std::vector<bool> Found(const midas::OpenmptCalls& o) {
 
 std::vector<bool> All(std::size_t count, bool found) { return std::vector<bool>(count, found); }
 
-midas::SoundCalls Open(const char* sdlFile, const char* openmptFile) {
+struct Files {
+  const char* pulse = midas::kPulseFile;
+  const char* alsa = midas::kAlsaFile;
+  const char* openmpt = midas::kOpenmptFile;
+};
+
+midas::SoundCalls Open(const Files& files) {
   midas::SoundCalls calls;
-  midas::OpenSdlLibraries(calls, sdlFile);
-  midas::OpenOpenmptLibrary(calls, openmptFile);
+  midas::OpenOutputLibraries(calls, files.pulse, files.alsa);
+  midas::OpenOpenmptLibrary(calls, files.openmpt);
   return calls;
 }
 
 TEST(SoundLibrariesTest, TheInstalledLibrariesGiveEveryCall) {
-  const midas::SoundCalls calls = Open(midas::kSdlFile, midas::kOpenmptFile);
-  ASSERT_TRUE(calls.HasSdl()) << calls.sdlError;
-  ASSERT_TRUE(calls.HasOpenmpt()) << calls.openmptError;
-  EXPECT_EQ(Found(calls.sdl), All(8, true));
-  EXPECT_EQ(Found(calls.openmpt), All(6, true));
+  const midas::SoundCalls calls = Open({});
+  ASSERT_TRUE(calls.HasPulse()) << calls.pulseError;
   ASSERT_TRUE(calls.HasAlsa()) << calls.alsaError;
-  EXPECT_NE(calls.alsa.setErrorHandler, nullptr);
+  ASSERT_TRUE(calls.HasOpenmpt()) << calls.openmptError;
+  EXPECT_EQ(Found(calls.pulse), All(4, true));
+  EXPECT_EQ(Found(calls.alsa), All(7, true));
+  EXPECT_EQ(Found(calls.openmpt), All(6, true));
 }
 
-TEST(SoundLibrariesTest, AMissingOrWrongLibraryLeavesItsTableEmptyAndTheOtherWhole) {
+TEST(SoundLibrariesTest, AMissingOrWrongLibraryLeavesItsTableEmptyAndTheOthersWhole) {
   // libm opens but has none of the calls.
   const struct {
-    const char* sdlFile;
-    const char* openmptFile;
+    Files files;
     const char* reason;  // in the failing library's error
   } cases[] = {
-      {"libSDL2-no-such-version.so.0", midas::kOpenmptFile, "libSDL2-no-such-version.so.0"},
-      {"libm.so.6", midas::kOpenmptFile, "SDL_AudioInit"},
-      {midas::kSdlFile, "libopenmpt-no-such-version.so.0", "libopenmpt-no-such-version.so.0"},
-      {midas::kSdlFile, "libm.so.6", "openmpt_log_func_silent"},
+      {{.pulse = "libpulse-simple-no-such-version.so.0"}, "libpulse-simple-no-such-version.so.0"},
+      {{.pulse = "libm.so.6"}, "pa_simple_new"},
+      {{.alsa = "libasound-no-such-version.so.2"}, "libasound-no-such-version.so.2"},
+      {{.alsa = "libm.so.6"}, "snd_lib_error_set_handler"},
+      {{.openmpt = "libopenmpt-no-such-version.so.0"}, "libopenmpt-no-such-version.so.0"},
+      {{.openmpt = "libm.so.6"}, "openmpt_log_func_silent"},
   };
   for (const auto& broken : cases) {
-    SCOPED_TRACE(std::string(broken.sdlFile) + " + " + broken.openmptFile);
-    const midas::SoundCalls calls = Open(broken.sdlFile, broken.openmptFile);
-    const bool sdlBroken = broken.openmptFile == midas::kOpenmptFile;
-    EXPECT_EQ(calls.HasSdl(), !sdlBroken);
-    EXPECT_EQ(calls.HasOpenmpt(), sdlBroken);
-    EXPECT_EQ(Found(calls.sdl), All(8, !sdlBroken));
-    EXPECT_EQ(Found(calls.openmpt), All(6, sdlBroken));
-    const std::string& error = sdlBroken ? calls.sdlError : calls.openmptError;
+    const Files& files = broken.files;
+    SCOPED_TRACE(std::string(files.pulse) + " + " + files.alsa + " + " + files.openmpt);
+    const midas::SoundCalls calls = Open(files);
+    const bool pulseBroken = files.pulse != midas::kPulseFile;
+    const bool alsaBroken = files.alsa != midas::kAlsaFile;
+    const bool openmptBroken = files.openmpt != midas::kOpenmptFile;
+    EXPECT_EQ(calls.HasPulse(), !pulseBroken);
+    EXPECT_EQ(calls.HasAlsa(), !alsaBroken);
+    EXPECT_EQ(calls.HasOpenmpt(), !openmptBroken);
+    EXPECT_EQ(Found(calls.pulse), All(4, !pulseBroken));
+    EXPECT_EQ(Found(calls.alsa), All(7, !alsaBroken));
+    EXPECT_EQ(Found(calls.openmpt), All(6, !openmptBroken));
+    const std::string& error = pulseBroken  ? calls.pulseError
+                               : alsaBroken ? calls.alsaError
+                                            : calls.openmptError;
     EXPECT_NE(error.find(broken.reason), std::string::npos) << error;
   }
 }

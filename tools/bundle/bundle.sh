@@ -2,8 +2,9 @@
 # Writes a release folder that runs on a desktop Linux machine without our build packages:
 # the given release files, the Qt plugins of qt-plugins.txt, every shared library they need
 # beyond the system's (found by walking the NEEDED entries of each shipped binary, and of the
-# libraries in loaded-at-run-time.txt), the forms' fonts with a fontconfig file, and the
-# Debian copyright file of every package that a shipped file comes from.
+# libraries in loaded-at-run-time.txt; ICU's data made again with only the items of
+# icu-items.txt), the forms' fonts with a fontconfig file, and the Debian copyright file of
+# every package that a shipped file comes from.
 #
 #   bundle.sh --output DIR --qt-plugins DIR FILE...
 #
@@ -28,6 +29,7 @@ if [ -z "$output" ] || [ -z "$qt_plugins" ] || [ ${#files[@]} -eq 0 ]; then
 fi
 
 source "$here/packages.sh"
+source "$here/icu_data.sh"
 list() { list_names "$here/$1"; }
 
 mapfile -t system_libraries < <(list system-libraries.txt)
@@ -93,6 +95,15 @@ while [ ${#pending[@]} -gt 0 ]; do
   done < <(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   unset resolved
 done
+
+# ICU's data, which Qt Core needs, holds only the items of icu-items.txt.
+if [ -e "$work/lib/$icu_library" ]; then
+  mkdir "$work/icu"
+  system_icu_data "$work/icu/$icu_package.dat"
+  trimmed_icu_data "$work/icu/$icu_package.dat" "$here/icu-items.txt" "$work/icu/kept.dat"
+  icu_data_library "$work/icu/kept.dat" "$work/lib"
+  rm -rf "$work/icu"
+fi
 
 while read -r font; do
   path=$(fc-list --format '%{file}\n' | grep -m 1 "/$font\$" || true)

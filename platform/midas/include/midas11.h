@@ -7,8 +7,9 @@
  * play are mixed into one 16-bit stereo stream.
  * Leaves out: module formats other than XM 1.04, sound effects and streams, volume, panning
  * and position controls, and the mixing rate asked for in MIDASstartBackgroundPlay.
- * Stands on: libopenmpt (loading and rendering) and SDL2 (the audio device and its thread),
- * which it opens by itself on a thread of its own as soon as it is loaded. Without SDL2 there
+ * Stands on: libopenmpt (loading and rendering), which it opens by itself on a thread of its
+ * own as soon as it is loaded, and the system's sound server client (libpulse-simple, which
+ * PipeWire serves too) or ALSA (libasound), opened with the sound output. Without either there
  * is no sound output (see below); without libopenmpt MIDASloadModule fails with
  * MIDAS_ERR_MODULE_REJECTED once the file has passed the library's own checks.
  *
@@ -26,11 +27,14 @@
  * thread). The library plays on an audio thread of its own; every call that changes what
  * plays takes the audio thread's lock first, so no module is ever used by two threads at once.
  *
- * Sound output. MIDASinit opens the system's default sound output. Where the machine has none,
- * it plays to a silent output that keeps time, so a program using the library runs unchanged.
- * The environment variable SDL_AUDIODRIVER, when set, names the output driver to use instead
- * (for instance "disk" to write the mixed sound to a file); a named driver that fails is an
- * error, not a reason to fall back.
+ * Sound output. MIDASinit opens the system's default sound output: the sound server, else
+ * ALSA's default device. Where the machine has none, it plays to a silent output that keeps
+ * time, so a program using the library runs unchanged. The environment variable
+ * SDL_AUDIODRIVER, when set, names the output driver to use instead, with SDL's names and
+ * settings: "pulseaudio", "alsa" (on the device that AUDIODEV names), "dummy" (silent), or
+ * "disk" (the mixed sound written to the file SDL_DISKAUDIOFILE, a block every
+ * SDL_DISKAUDIODELAY milliseconds); a named driver that fails is an error, not a reason to
+ * fall back.
  */
 #ifndef MIDAS11_H
 #define MIDAS11_H

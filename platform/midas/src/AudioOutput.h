@@ -1,21 +1,20 @@
-// The sound output: an SDL2 audio device whose thread renders the mixer. Where the machine
-// has no sound output and the user named no driver in SDL_AUDIODRIVER, a silent output that
-// keeps time renders it instead.
+// The sound output: a render thread that hands the mixer's blocks to the system's sound
+// server or ALSA. Where the machine has no sound output and the user named no driver in
+// SDL_AUDIODRIVER, the thread keeps a sound card's time and throws the sound away.
 #pragma once
-
-#include <SDL2/SDL_audio.h>
 
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "Mixer.h"
-#include "SilentOutput.h"
+#include "OutputDevices.h"
+#include "RenderThread.h"
 #include "SoundLibraries.h"
 
 namespace midas {
 
-// Sends ALSA's own messages nowhere: called before SDL first opens its ALSA driver.
+// Sends ALSA's own messages nowhere: called before ALSA first opens a device.
 void SilenceAlsaMessages(const AlsaCalls& alsa);
 
 class AudioOutput {
@@ -23,7 +22,7 @@ class AudioOutput {
   // Opens the output, paused, rendering `mixer`. A driver named in SDL_AUDIODRIVER opens now,
   // and false says that it cannot play. With none named the output cannot fail (without one
   // the music plays silently): Open returns true at once and the output opens on a thread of
-  // its own, since SDL's libraries and driver take tens of milliseconds to start. Until it is
+  // its own, since connecting to the sound server takes tens of milliseconds. Until it is
   // open nothing renders the mixer; every call below may be made meanwhile.
   bool Open(Mixer& mixer);
   // Waits for the output to finish opening, then closes it.
@@ -41,21 +40,19 @@ class AudioOutput {
   class Lock {
    public:
     explicit Lock(AudioOutput& output);
-    ~Lock();
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
    private:
     std::unique_lock<std::mutex> switching_;
-    SDL_AudioDeviceID device_;
-    std::unique_lock<std::mutex> silent_;
+    std::unique_lock<std::mutex> rendering_;
   };
 
  private:
-  // Starts SDL's driver and a device on it, else (with no driver named) the silent output,
-  // and switches the mixer over to it; false when the named driver cannot play.
-  bool OpenOutput(Mixer& mixer, bool driverNamed);
-  // Applies `playing_` to whichever output is open; holds `switching_`.
+  // Opens the named driver, else (with none named) the system's output or the silent one,
+  // and starts the render thread on it; false when the named driver cannot play.
+  bool OpenOutput(Mixer& mixer, const char* driver);
+  // Applies `playing_` to the render thread, if there is one yet; holds `switching_`.
   void ApplyPlaying();
 
   bool opened_ = false;
@@ -63,9 +60,9 @@ class AudioOutput {
   // Guards the members below while `opening_` runs: it switches the output over under it.
   std::mutex switching_;
   bool playing_ = false;
-  bool sdlAudio_ = false;
-  SDL_AudioDeviceID device_ = 0;
-  std::unique_ptr<SilentOutput> silent_;
+  // The device outlives the thread that writes to it.
+  std::unique_ptr<OutputDevice> device_;
+  std::unique_ptr<RenderThread> thread_;
 };
 
 }  // namespace midas

@@ -13,15 +13,11 @@ bool Find(void* library, const char* name, Function& call, std::string& error) {
   return call != nullptr;
 }
 
-bool FindAll(void* library, SdlCalls& sdl, std::string& error) {
-  return Find(library, "SDL_AudioInit", sdl.audioInit, error) &&
-         Find(library, "SDL_AudioQuit", sdl.audioQuit, error) &&
-         Find(library, "SDL_GetError", sdl.getError, error) &&
-         Find(library, "SDL_OpenAudioDevice", sdl.openAudioDevice, error) &&
-         Find(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice, error) &&
-         Find(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice, error) &&
-         Find(library, "SDL_LockAudioDevice", sdl.lockAudioDevice, error) &&
-         Find(library, "SDL_UnlockAudioDevice", sdl.unlockAudioDevice, error);
+bool FindAll(void* library, PulseCalls& pulse, std::string& error) {
+  return Find(library, "pa_simple_new", pulse.simpleNew, error) &&
+         Find(library, "pa_simple_write", pulse.simpleWrite, error) &&
+         Find(library, "pa_simple_free", pulse.simpleFree, error) &&
+         Find(library, "pa_strerror", pulse.strerror, error);
 }
 
 bool FindAll(void* library, OpenmptCalls& openmpt, std::string& error) {
@@ -34,7 +30,13 @@ bool FindAll(void* library, OpenmptCalls& openmpt, std::string& error) {
 }
 
 bool FindAll(void* library, AlsaCalls& alsa, std::string& error) {
-  return Find(library, "snd_lib_error_set_handler", alsa.setErrorHandler, error);
+  return Find(library, "snd_lib_error_set_handler", alsa.setErrorHandler, error) &&
+         Find(library, "snd_pcm_open", alsa.pcmOpen, error) &&
+         Find(library, "snd_pcm_set_params", alsa.pcmSetParams, error) &&
+         Find(library, "snd_pcm_writei", alsa.pcmWritei, error) &&
+         Find(library, "snd_pcm_recover", alsa.pcmRecover, error) &&
+         Find(library, "snd_pcm_close", alsa.pcmClose, error) &&
+         Find(library, "snd_strerror", alsa.strerror, error);
 }
 
 // Fills `calls` from the library `file`; leaves them null and sets `error` when it cannot.
@@ -52,8 +54,8 @@ void OpenLibrary(const char* file, Calls& calls, std::string& error) {
 
 }  // namespace
 
-void OpenSdlLibraries(SoundCalls& calls, const char* sdlFile, const char* alsaFile) {
-  OpenLibrary(sdlFile, calls.sdl, calls.sdlError);
+void OpenOutputLibraries(SoundCalls& calls, const char* pulseFile, const char* alsaFile) {
+  OpenLibrary(pulseFile, calls.pulse, calls.pulseError);
   OpenLibrary(alsaFile, calls.alsa, calls.alsaError);
 }
 

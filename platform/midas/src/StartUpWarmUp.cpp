@@ -29,14 +29,14 @@ std::array<std::uint8_t, 336> EmptyXm() {
   return xm;
 }
 
-// libopenmpt only: loading SDL's thirty-odd libraries and starting its driver here would hold
-// the loader's lock while the program loads its window libraries, and so delay the first paint.
+// libopenmpt only: loading the sound server's client and its libraries here would hold the
+// loader's lock while the program loads its window libraries, and so delay the first paint.
 struct WarmUp {
-  // The thread fills the libopenmpt half, SoundWithSdl the SDL half.
+  // The thread fills the libopenmpt half, SoundWithOutputs the outputs' half.
   SoundCalls calls;
   std::shared_future<void> openmptOpened;
   std::shared_future<void> modulePlayer;
-  std::once_flag sdlOpened;
+  std::once_flag outputsOpened;
 
   WarmUp() {
     std::promise<void> openmpt;
@@ -77,9 +77,9 @@ const SoundCalls& Sound() {
   return warmUp.calls;
 }
 
-const SoundCalls& SoundWithSdl() {
+const SoundCalls& SoundWithOutputs() {
   WarmUp& warmUp = TheWarmUp();
-  std::call_once(warmUp.sdlOpened, [&warmUp] { OpenSdlLibraries(warmUp.calls); });
+  std::call_once(warmUp.outputsOpened, [&warmUp] { OpenOutputLibraries(warmUp.calls); });
   return Sound();
 }
 
