@@ -75,7 +75,7 @@ TEST(Rar5ArchiveTest, EveryFixtureDecodesAsLibarchiveReadsIt) {
       // Without the password an encrypted file fails; libarchive hands out its ciphertext.
       const bool encrypted =
           name.find("aes") != std::string::npos || name.find("encrypted") != std::string::npos;
-      if (encrypted && result->code == ERAR_BAD_DATA) continue;
+      if (encrypted && result->code == ERAR_MISSING_PASSWORD) continue;
       EXPECT_EQ(result->code, 0) << name << ": " << path;
       EXPECT_EQ(ReadFile(dir / path), data) << name << ": " << path;
       ++compared;
