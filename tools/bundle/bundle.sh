@@ -134,6 +134,12 @@ for origin in "${origins[@]}"; do
   [ -f "$copyright" ] || { echo "bundle: $copyright is missing" >&2; exit 1; }
   cp -L "$copyright" "$work/LICENSES/$package.txt"
 done
+# Packages of one source (Qt's four) share one text: it is kept once, linked under each name.
+declare -A first_of=()
+for text in "$work"/LICENSES/*.txt; do
+  sum=$(sha256sum "$text" | cut -d' ' -f1)
+  if [ -n "${first_of[$sum]:-}" ]; then ln -f "${first_of[$sum]}" "$text"; else first_of[$sum]=$text; fi
+done
 
 rm -rf "$output"
 mv "$work" "$output"
