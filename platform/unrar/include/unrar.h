@@ -86,8 +86,7 @@
  *
  * Threads: an archive handle belongs to one thread at a time; different handles may be used
  * on different threads at once. The callbacks run on the thread that called RARProcessFile
- * or RARReadHeader, from inside that call. The library keeps the caller's locale: it sets a
- * UTF-8 character type for its own thread only while it decodes.
+ * or RARReadHeader, from inside that call. The library never changes the locale.
  *
  * Texts are zero-terminated 8-bit strings in the locale's multibyte character set: names
  * stored as UTF-16 or UTF-8 are converted to it (a UTF-8 or "C" locale gets UTF-8), names
