@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "ArchiveDecoders.h"
 #include "Compress.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using mkrar::Method;
+using mkrar::compress::PpmdSettings;
 namespace synthetic = mkrar::synthetic;
 
 struct Case {
@@ -20,7 +22,25 @@ struct Case {
   Method method;
   unsigned audioChannels;
   double maxRatio;  // packed size over input size, at most
+  std::optional<PpmdSettings> ppmd = std::nullopt;
 };
+
+// Bytes of which a quarter are the escape byte 2.
+std::string EscapeBytes(std::size_t size) {
+  std::string bytes = synthetic::RandomBytes(size, 7);
+  for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) % 4);
+  return bytes;
+}
+
+PpmdSettings Ppmd(unsigned order, unsigned memoryMb, std::uint8_t escape = 2,
+                  std::size_t blockBytes = 0) {
+  PpmdSettings settings;
+  settings.order = order;
+  settings.memoryMb = memoryMb;
+  settings.escape = escape;
+  settings.blockBytes = blockBytes;
+  return settings;
+}
 
 std::string Runs() {
   std::string runs(300'000, 'a');
@@ -56,6 +76,32 @@ const std::vector<Case>& Cases() {
                    Method::Rar20, 1, 0.7});
     all.push_back({"Rar20AudioFourChannels8", [] { return synthetic::Waveform8(50'000, 4, 6); },
                    Method::Rar20, 4, 0.7});
+    auto ppmd = [&](const char* name, std::function<std::string()> input, double maxRatio,
+                    PpmdSettings settings) {
+      all.push_back(
+          {std::string("Ppmd") + name, std::move(input), Method::Rar29, 0, maxRatio, settings});
+    };
+    ppmd(
+        "Text", [] { return synthetic::Text(200'000, 1); }, 0.35, Ppmd(6, 16));
+    ppmd(
+        "RandomBytes", [] { return synthetic::RandomBytes(100'000, 2); }, 1.05, Ppmd(6, 16));
+    ppmd(
+        "OneByte", [] { return std::string("Z"); }, 1, Ppmd(6, 16));
+    ppmd(
+        "EscapeBytes", [] { return EscapeBytes(50'000); }, 0.3, Ppmd(4, 1));
+    ppmd(
+        "OwnEscapeByte", [] { return synthetic::Text(50'000, 8); }, 0.4, Ppmd(6, 4, 'e'));
+    ppmd(
+        "Order2", [] { return synthetic::Text(100'000, 9); }, 0.6, Ppmd(2, 1));
+    ppmd(
+        "Order64", [] { return synthetic::MixedData(300'000, 10); }, 0.6, Ppmd(64, 32));
+    // A model of 1 MiB runs out of memory many times over and starts again.
+    ppmd(
+        "Order16InOneMegabyte", [] { return synthetic::MixedData(3 << 20, 11); }, 0.7, Ppmd(16, 1));
+    // Several blocks of one model; the file ends where its last block is full.
+    ppmd(
+        "EndsExactlyAtABlock", [] { return synthetic::Text(3 * 16'384, 12); }, 0.5,
+        Ppmd(8, 8, 2, 16'384));
     return all;
   }();
   return cases;
@@ -71,7 +117,9 @@ TEST_P(CrossCheck, BothDecodersGiveBackTheInput) {
   std::vector<mkrar::Item> items(1);
   items[0].name = "input.bin";
   items[0].data = input;
-  mkrar::Compress(items, {c.method, c.audioChannels, false});
+  std::optional<mkrar::PpmdUse> ppmd;
+  if (c.ppmd) ppmd = mkrar::PpmdUse{*c.ppmd, {}};
+  mkrar::Compress(items, {c.method, c.audioChannels, false}, ppmd);
   mkrar_test::TempDir dir;
   const std::string path = dir / "test.rar";
   mkrar::WriteArchive(path, items, {});

@@ -1,8 +1,8 @@
 // mkrar: writes a RAR archive of files and folders from disk.
 //
 //   mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT] [--mtime SECONDS]
-//         [--method stored|rar20|rar29] [--audio CHANNELS] [--solid]
-//         [--password TEXT [--encrypt-headers]] [-C FOLDER] ARCHIVE PATH...
+//         [--method stored|rar20|rar29] [--audio CHANNELS] [--ppmd ORDER:MB [--ppmd-reset]]
+//         [--solid] [--password TEXT [--encrypt-headers]] [-C FOLDER] ARCHIVE PATH...
 //
 // --password encrypts every file's data with AES (UTF-8 text); --encrypt-headers encrypts
 // the headers as well, so that not even the names can be read without it.
@@ -10,6 +10,9 @@
 // names; folders are added with everything in them, in name order. --mtime gives every entry
 // the same time, so the output does not depend on when the files were checked out.
 // --method compresses files (RAR 4 archives only); --audio uses RAR 2.0's multimedia mode;
+// --ppmd packs rar29 files with PPMd instead of LZ, with a model of that order (2 to 16, or
+// 19 to 64 in steps of 3) and memory (1 to 256 MiB); in a solid archive each file goes on
+// with the model of the files before, or with --ppmd-reset starts a new one.
 // --solid makes the archive solid, one compressed stream through all files.
 #include <sys/stat.h>
 
@@ -33,7 +36,8 @@ namespace {
 int Usage() {
   std::cerr << "usage: mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT]\n"
                "             [--mtime SECONDS] [--method stored|rar20|rar29] [--audio CHANNELS]\n"
-               "             [--solid] [--password TEXT [--encrypt-headers]]\n"
+               "             [--ppmd ORDER:MB [--ppmd-reset]] [--solid]\n"
+               "             [--password TEXT [--encrypt-headers]]\n"
                "             [-C FOLDER] ARCHIVE PATH...\n";
   return 2;
 }
@@ -76,6 +80,7 @@ void Add(const fs::path& root, const fs::path& relative, std::optional<std::int6
 int main(int argc, char** argv) {
   mkrar::Options options;
   mkrar::Compression compression;
+  std::optional<mkrar::PpmdUse> ppmd;
   std::string method = "stored";
   fs::path root = ".";
   std::optional<std::int64_t> mtime;
@@ -99,6 +104,16 @@ int main(int argc, char** argv) {
     } else if (flag == "--audio" && hasValue) {
       compression.audioChannels =
           static_cast<unsigned>(std::strtoul(args[++i].c_str(), nullptr, 10));
+    } else if (flag == "--ppmd" && hasValue) {
+      char* rest = nullptr;
+      mkrar::compress::PpmdSettings& settings = ppmd.emplace().settings;
+      settings.order = static_cast<unsigned>(std::strtoul(args[++i].c_str(), &rest, 10));
+      if (*rest != ':') return Usage();
+      settings.memoryMb = static_cast<unsigned>(std::strtoul(rest + 1, &rest, 10));
+      if (*rest != '\0') return Usage();
+    } else if (flag == "--ppmd-reset") {
+      if (!ppmd) return Usage();
+      ppmd->settings.newModelPerFile = true;
     } else if (flag == "--solid") {
       options.solidFlag = compression.solid = true;
     } else if (flag == "--password" && hasValue) {
@@ -118,7 +133,7 @@ int main(int argc, char** argv) {
       throw mkrar::WriteError("compression needs a RAR 4 archive");
     std::vector<mkrar::Item> items;
     for (std::size_t k = i + 1; k < args.size(); ++k) Add(root, args[k], mtime, items);
-    mkrar::Compress(items, compression);
+    mkrar::Compress(items, compression, ppmd);
     for (const auto& volume : mkrar::WriteArchive(args[i], items, options)) {
       std::cout << volume << '\n';
     }
