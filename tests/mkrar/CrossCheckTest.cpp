@@ -1,5 +1,7 @@
 // Each input, compressed by mkrar into a one-file archive, comes out of libunarr and of our
 // decoders (through libunrar) equal to itself; compressible inputs also come out smaller.
+// Solid archives whose files switch between LZ and PPMd, and go on with a PPMd model or start
+// a new one, come out whole from both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -143,5 +145,62 @@ TEST_P(CrossCheck, BothDecodersGiveBackTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CrossCheck, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A solid archive of three to four files whose later ones repeat stretches of the earlier
+// ones, so that the second file's model or matches reach back into the first.
+struct SolidCase {
+  std::string name;
+  std::vector<bool> ppmdFiles;  // per file: PPMd or LZ
+  bool newModelPerFile;
+};
+
+void PrintTo(const SolidCase& c, std::ostream* out) { *out << c.name; }
+
+class SolidCrossCheck : public testing::TestWithParam<SolidCase> {};
+
+TEST_P(SolidCrossCheck, BothDecodersGiveBackEveryFile) {
+  const SolidCase& c = GetParam();
+  std::vector<mkrar::Item> items;
+  const std::string shared = synthetic::Text(30'000, 20);
+  for (std::size_t i = 0; i < c.ppmdFiles.size(); ++i) {
+    mkrar::Item item;
+    item.name = "file" + std::to_string(i) + ".txt";
+    item.data =
+        synthetic::Text(20'000 + 5'000 * i, 21 + i) + shared + synthetic::MixedData(10'000, 30 + i);
+    items.push_back(std::move(item));
+  }
+  mkrar::PpmdUse ppmd{Ppmd(6, 8), c.ppmdFiles};
+  ppmd.settings.newModelPerFile = c.newModelPerFile;
+  mkrar::Compress(items, {Method::Rar29, 0, true}, ppmd);
+  mkrar_test::TempDir dir;
+  const std::string path = dir / "solid.rar";
+  mkrar::Options options;
+  options.solidFlag = true;
+  mkrar::WriteArchive(path, items, options);
+
+  const auto theirs = mkrar_test::DecodeWithLibunarr(path);
+  const auto ours = mkrar_test::DecodeWithLibunrar(path);
+  ASSERT_EQ(theirs.size(), items.size());
+  ASSERT_EQ(ours.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_TRUE(theirs[i].ok && theirs[i].data == items[i].data) << "libunarr, file " << i;
+    EXPECT_TRUE(ours[i].ok) << "libunrar, file " << i;
+    EXPECT_TRUE(ours[i].data == items[i].data)
+        << "libunrar, file " << i << ": " << ours[i].data.size() << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SolidCrossCheck,
+    testing::Values(SolidCase{"PpmdGoesOnWithTheModel", {true, true, true}, false},
+                    SolidCase{"PpmdStartsANewModelPerFile", {true, true, true}, true},
+                    SolidCase{"LzThenPpmd", {false, true}, false},
+                    SolidCase{"PpmdThenLz", {true, false}, false},
+                    SolidCase{"PpmdModelGoesOnAcrossAnLzFile", {true, false, true, false}, false}),
+    [](const testing::TestParamInfo<SolidCase>& info) { return info.param.name; });
 
 }  // namespace
