@@ -50,11 +50,11 @@ std::string Contents(const Item& item) {
 
 void Compress(std::vector<Item>& items, const Compression& compression,
               const std::optional<PpmdUse>& ppmd) {
+  if (ppmd && compression.method != Method::Rar29) throw WriteError("PPMd takes RAR 2.9");
   if (compression.method == Method::Stored) return;
   if (compression.audioChannels > 4 ||
       (compression.audioChannels > 0 && compression.method != Method::Rar20))
     throw WriteError("multimedia mode takes RAR 2.0 and 1 to 4 channels");
-  if (ppmd && compression.method != Method::Rar29) throw WriteError("PPMd takes RAR 2.9");
   std::unique_ptr<Stream> stream;
   std::size_t fileIndex = 0;
   for (Item& item : items) {
