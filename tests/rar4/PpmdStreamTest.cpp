@@ -1,10 +1,13 @@
 // Our decoder on PPMd streams from mkrar's encoder (which drives the same model): round trips
 // over orders, memory sizes, escape bytes and block switches; solid files that go on with the
-// model or start a new one; and what a file's end marks may or may not hold.
+// model or start a new one; and what a file's end marks may or may not hold. The encoder
+// itself is checked against the archiver: it packs a fixture's file as the archiver did.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ArchiveRun.h"
+#include "FixtureRepacking.h"
 #include "MemoryStreams.h"
 #include "PpmdStream.h"
 #include "SyntheticData.h"
@@ -48,6 +51,28 @@ std::string EscapeBytes(std::size_t size, std::uint8_t escape) {
   std::string bytes = synthetic::RandomBytes(size, 3);
   for (char& c : bytes) c = static_cast<char>(escape + static_cast<unsigned char>(c) % 3);
   return bytes;
+}
+
+TEST(PpmdEncoder, PacksAFixturesFileByteForByteAsTheArchiverDid) {
+  // Its first file is PPMd of order 8 with 25 MiB, ended by ESC, 2 and the LZ end block.
+  const std::string path = rar4_test::Fixture("rar4_compress_best.rar");
+  REQUIRE_FIXTURE(path);
+  const std::vector<std::uint8_t> archive = rar4_test::ReadFile(path);
+  rar4_test::FirstEntry entry;
+  ASSERT_TRUE(rar4_test::FindFirstEntry(archive, entry));
+  const auto data = archive.begin() + static_cast<std::ptrdiff_t>(entry.data);
+  const std::string theirs(data, data + static_cast<std::ptrdiff_t>(entry.dataSize));
+  ASSERT_EQ(static_cast<std::uint8_t>(theirs[0]), 0xA7);  // a new model of order 7 + 1
+  ASSERT_EQ(static_cast<std::uint8_t>(theirs[1]), 24);    // of 24 + 1 MiB
+
+  constexpr std::size_t kSize = 20111;
+  Rar29Decoder decoder;
+  std::string file;
+  ASSERT_EQ(Decode(decoder, theirs, kSize, file, false), DecodeResult::Ok);
+  PpmdStream stream(Settings(8, 25));
+  const std::string ours = stream.PackFile(file);
+  EXPECT_EQ(ours.size(), theirs.size());
+  EXPECT_TRUE(ours == theirs);
 }
 
 struct RoundTrip {
