@@ -92,6 +92,18 @@ TEST(CompressOptions, MismatchedOptionsAreRefused) {
   EXPECT_THROW(mkrar::Compress(items, {Method::Rar29, 2, false}), mkrar::WriteError);
   EXPECT_THROW(mkrar::Compress(items, {Method::Rar20, 5, false}), mkrar::WriteError);
   EXPECT_THROW(mkrar::ParseMethod("lzma"), mkrar::WriteError);
+  // PPMd: RAR 2.9 only, and an order and a memory size the block header can state.
+  for (const Method method : {Method::Stored, Method::Rar20}) {
+    EXPECT_THROW(mkrar::Compress(items, {method, 0, false}, mkrar::PpmdUse{}), mkrar::WriteError);
+  }
+  for (const auto& [order, memoryMb] :
+       {std::pair{1u, 16u}, {17u, 16u}, {67u, 16u}, {6u, 0u}, {6u, 257u}}) {
+    mkrar::PpmdUse ppmd;
+    ppmd.settings.order = order;
+    ppmd.settings.memoryMb = memoryMb;
+    EXPECT_THROW(mkrar::Compress(items, {Method::Rar29, 0, false}, ppmd), mkrar::WriteError)
+        << order << ", " << memoryMb;
+  }
   EXPECT_EQ(mkrar::ParseMethod("rar20"), Method::Rar20);
   mkrar::Compress(items, {Method::Stored, 0, false});
   EXPECT_FALSE(items[0].packed.has_value());

@@ -1,8 +1,9 @@
 // mkrar: writes a RAR archive of files and folders from disk.
 //
 //   mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT] [--mtime SECONDS]
-//         [--method stored|rar20|rar29|rar5] [--audio CHANNELS] [--solid]
-//         [--dictionary BYTES] [--filter e8|e8e9|arm|delta:CHANNELS] [--rar7]
+//         [--method stored|rar20|rar29|rar5] [--audio CHANNELS]
+//         [--ppmd ORDER:MB [--ppmd-reset]] [--solid] [--dictionary BYTES]
+//         [--filter e8|e8e9|arm|delta:CHANNELS] [--rar7]
 //         [--password TEXT [--encrypt-headers]] [-C FOLDER] ARCHIVE PATH...
 //
 // --password encrypts every file's data with AES (UTF-8 text); --encrypt-headers encrypts
@@ -10,9 +11,12 @@
 // PATHs are taken relative to FOLDER (default: the current one) and stored under those
 // names; folders are added with everything in them, in name order. --mtime gives every entry
 // the same time, so the output does not depend on when the files were checked out.
-// --method compresses files: rar20 and rar29 in RAR 4 archives (--audio uses RAR 2.0's
-// multimedia mode), rar5 in a RAR 5 archive (--rar5 is implied); --solid makes the archive
-// solid, one compressed stream through all files.
+// --method compresses files: rar20 and rar29 in RAR 4 archives, rar5 in a RAR 5 archive
+// (--rar5 is implied); --solid makes the archive solid, one compressed stream through all
+// files. --audio uses RAR 2.0's multimedia mode. --ppmd packs rar29 files with PPMd instead of
+// LZ, with a model of that order (2 to 16, or 19 to 64 in steps of 3) and memory (1 to 256
+// MiB); in a solid archive each file goes on with the model of the files before, or with
+// --ppmd-reset starts a new one.
 // RAR 5 only: --dictionary sets how far back matches reach (128 KiB to 4 GiB, default
 // 4 MiB; the header declares the next power of two, or with --rar7 the next size its
 // fraction bits can say, up to 1 TiB); --filter runs every file through one filter: e8 or
@@ -43,8 +47,8 @@ namespace {
 int Usage() {
   std::cerr << "usage: mkrar [--rar5] [--old-naming] [--volume-size BYTES] [--comment TEXT]\n"
                "             [--mtime SECONDS] [--method stored|rar20|rar29|rar5]\n"
-               "             [--audio CHANNELS] [--solid] [--dictionary BYTES]\n"
-               "             [--filter e8|e8e9|arm|delta:CHANNELS] [--rar7]\n"
+               "             [--audio CHANNELS] [--ppmd ORDER:MB [--ppmd-reset]] [--solid]\n"
+               "             [--dictionary BYTES] [--filter e8|e8e9|arm|delta:CHANNELS] [--rar7]\n"
                "             [--password TEXT [--encrypt-headers]]\n"
                "             [-C FOLDER] ARCHIVE PATH...\n";
   return 2;
@@ -100,6 +104,7 @@ std::function<void(std::uint64_t, std::uint64_t)> Progress() {
 int main(int argc, char** argv) {
   mkrar::Options options;
   mkrar::Compression compression;
+  std::optional<mkrar::PpmdUse> ppmd;
   std::string method = "stored";
   std::string filter;
   fs::path root = ".";
@@ -130,6 +135,16 @@ int main(int argc, char** argv) {
       filter = args[++i];
     } else if (flag == "--rar7") {
       compression.rar7 = true;
+    } else if (flag == "--ppmd" && hasValue) {
+      char* rest = nullptr;
+      mkrar::compress::PpmdSettings& settings = ppmd.emplace().settings;
+      settings.order = static_cast<unsigned>(std::strtoul(args[++i].c_str(), &rest, 10));
+      if (*rest != ':') return Usage();
+      settings.memoryMb = static_cast<unsigned>(std::strtoul(rest + 1, &rest, 10));
+      if (*rest != '\0') return Usage();
+    } else if (flag == "--ppmd-reset") {
+      if (!ppmd) return Usage();
+      ppmd->settings.newModelPerFile = true;
     } else if (flag == "--solid") {
       options.solidFlag = compression.solid = true;
     } else if (flag == "--password" && hasValue) {
@@ -158,7 +173,7 @@ int main(int argc, char** argv) {
     compression.progress = Progress();
     std::vector<mkrar::Item> items;
     for (std::size_t k = i + 1; k < args.size(); ++k) Add(root, args[k], mtime, items);
-    mkrar::Compress(items, compression);
+    mkrar::Compress(items, compression, ppmd);
     for (const auto& volume : mkrar::WriteArchive(args[i], items, options)) {
       std::cout << volume << '\n';
     }

@@ -9,16 +9,25 @@ constexpr unsigned kMaxCodeLength = 15;
 }  // namespace
 
 std::string BlockStream::PackFile(std::string_view data) {
-  if (!codes_.empty()) {
-    Block opening(CodeSizes());
-    AddSwitch(opening);
-    opening.WriteTo(out_, codes_);
-  }
+  WriteSwitch();
   block_ = std::make_unique<Block>(CodeSizes());
   Encode(data);
   AddFileEnd(*block_);
   Flush();
   return out_.Take();
+}
+
+std::string BlockStream::HandOver() {
+  WriteSwitch();
+  codes_.clear();
+  return out_.Take();
+}
+
+void BlockStream::WriteSwitch() {
+  if (codes_.empty()) return;
+  Block opening(CodeSizes());
+  AddSwitch(opening);
+  opening.WriteTo(out_, codes_);
 }
 
 void BlockStream::NextToken() {

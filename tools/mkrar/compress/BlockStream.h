@@ -20,6 +20,10 @@ class BlockStream {
   virtual ~BlockStream() = default;
   // The packed data of the stream's next file; `data` must not be empty.
   std::string PackFile(std::string_view data);
+  // Hands the stream's next file to another coder: the block switch that the next file's
+  // data opens with (empty when no block is open), before the other coder's block header.
+  // The file after that one, if it is this stream's again, opens with a table read.
+  std::string HandOver();
 
  protected:
   BlockStream() = default;
@@ -41,6 +45,8 @@ class BlockStream {
   Block& block() { return *block_; }
 
  private:
+  // Opens the next file's data with a block switch under the last block's codes, if any.
+  void WriteSwitch();
   void Flush();
 
   BitWriter out_;

@@ -14,11 +14,34 @@ namespace mkrar {
 
 namespace {
 
-std::unique_ptr<compress::BlockStream> NewStream(const Compression& compression) {
-  if (compression.method == Method::Rar20)
-    return std::make_unique<compress::Rar20Stream>(compression.audioChannels);
-  return std::make_unique<compress::Rar29Stream>();
-}
+// One compressed stream: RAR 2.0, or RAR 2.9 with each file in LZ or PPMd blocks. The LZ
+// coder sees every file, so that its matches may reach into what PPMd packed.
+class Stream {
+ public:
+  Stream(const Compression& compression, const std::optional<PpmdUse>& ppmd) {
+    if (compression.method == Method::Rar20) {
+      lz_ = std::make_unique<compress::Rar20Stream>(compression.audioChannels);
+      return;
+    }
+    auto rar29 = std::make_unique<compress::Rar29Stream>();
+    rar29_ = rar29.get();
+    lz_ = std::move(rar29);
+    if (ppmd) ppmd_.emplace(ppmd->settings);
+  }
+
+  std::string PackFile(std::string_view data, bool ppmd) {
+    if (!ppmd) return lz_->PackFile(data);
+    std::string bytes = lz_->HandOver();
+    bytes += ppmd_->PackFile(data);
+    rar29_->AddHistory(data);
+    return bytes;
+  }
+
+ private:
+  std::unique_ptr<compress::BlockStream> lz_;
+  compress::Rar29Stream* rar29_ = nullptr;
+  std::optional<compress::PpmdStream> ppmd_;
+};
 
 std::string Contents(const Item& item) {
   std::string data(item.DataSize(), '\0');
@@ -115,7 +138,9 @@ compress::Filter ParseFilter(const std::string& name) {
   throw WriteError("unknown filter: " + name + " (e8, e8e9, arm or delta:1 to delta:32)");
 }
 
-void Compress(std::vector<Item>& items, const Compression& compression) {
+void Compress(std::vector<Item>& items, const Compression& compression,
+              const std::optional<PpmdUse>& ppmd) {
+  if (ppmd && compression.method != Method::Rar29) throw WriteError("PPMd takes RAR 2.9");
   if (compression.method == Method::Stored) return;
   if (compression.method == Method::Rar5) {
     if (compression.audioChannels > 0) throw WriteError("multimedia mode is RAR 2.0's");
@@ -126,17 +151,20 @@ void Compress(std::vector<Item>& items, const Compression& compression) {
   if (compression.audioChannels > 4 ||
       (compression.audioChannels > 0 && compression.method != Method::Rar20))
     throw WriteError("multimedia mode takes RAR 2.0 and 1 to 4 channels");
-  std::unique_ptr<compress::BlockStream> stream;
+  std::unique_ptr<Stream> stream;
+  std::size_t fileIndex = 0;
   for (Item& item : items) {
     if (item.kind != Item::Kind::File) continue;
+    const std::size_t index = fileIndex++;
+    const bool packPpmd = ppmd && (index >= ppmd->files.size() || ppmd->files[index]);
     const bool continues = compression.solid && stream != nullptr;
     // An empty file has no stream of its own to start; within a solid one it is a member
     // with no packed data, since decoders keep the stream going across compressed entries.
     if (item.DataSize() == 0 && !continues) continue;
-    if (!continues) stream = NewStream(compression);
+    if (!continues) stream = std::make_unique<Stream>(compression, ppmd);
     const std::string data = Contents(item);
     PackedData packed;
-    if (!data.empty()) packed.bytes = stream->PackFile(data);
+    if (!data.empty()) packed.bytes = stream->PackFile(data, packPpmd);
     packed.unpackedSize = data.size();
     packed.crc = Crc(data);
     packed.method = 3;

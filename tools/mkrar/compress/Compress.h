@@ -1,14 +1,17 @@
-// mkrar's compressor: packs the contents of file items as RAR 2.0 or RAR 2.9 LZ data, for
-// RAR 4 archives that tests and the benchmark need compressed (a greedy parse and one table
-// per block, chosen for predictable output, not for ratio), or as RAR 5 data for RAR 5
-// archives (a lazy parse over the whole dictionary, for releases and large benchmark inputs).
+// mkrar's compressor: packs the contents of file items as RAR 2.0 LZ data or RAR 2.9 LZ or
+// PPMd data, for RAR 4 archives that tests and the benchmark need compressed (a greedy parse
+// and one table per block, chosen for predictable output, not for ratio), or as RAR 5 data
+// for RAR 5 archives (a lazy parse over the whole dictionary, for releases and large
+// benchmark inputs).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "PpmdStream.h"
 #include "Rar5Filters.h"
 #include "RarWriter.h"
 
@@ -43,11 +46,19 @@ DictionaryField Rar5Dictionary(std::uint64_t bytes, bool version1);
 // "e8", "e8e9", "arm" or "delta:CHANNELS" (1–32); throws WriteError for anything else.
 compress::Filter ParseFilter(const std::string& name);
 
+// RAR 2.9 PPMd blocks in place of LZ ones: the model's settings, and per file item in order
+// whether that file takes PPMd (true) or LZ (false); files past the end of the list take PPMd.
+struct PpmdUse {
+  compress::PpmdSettings settings;
+  std::vector<bool> files;
+};
+
 // Gives file items packed contents (Item::packed); empty files stay stored unless they come
 // within a solid stream.
 // The output depends on nothing but the contents and `compression`. Throws WriteError on
 // options that do not fit together.
-void Compress(std::vector<Item>& items, const Compression& compression);
+void Compress(std::vector<Item>& items, const Compression& compression,
+              const std::optional<PpmdUse>& ppmd = std::nullopt);
 
 // "rar20", "rar29", "rar5" or "stored"; throws WriteError for anything else.
 Method ParseMethod(const std::string& name);

@@ -23,6 +23,12 @@ unsigned LongBonus(std::uint32_t d) { return (d >= 0x2000) + (d >= 0x40000); }
 
 Rar29Stream::Rar29Stream() : finder_(kWindow, kMatchChain) {}
 
+void Rar29Stream::AddHistory(std::string_view data) {
+  const std::size_t begin = finder_.Size();
+  finder_.Append(data);
+  for (std::size_t pos = begin; pos < finder_.Size(); ++pos) finder_.Insert(pos);
+}
+
 std::vector<unsigned> Rar29Stream::CodeSizes() const { return {299, 60, 17, 28}; }
 
 std::vector<int> Rar29Stream::SwitchSymbols() const { return {kBlockEnd, -1, -1, -1}; }

@@ -1,4 +1,4 @@
-// A RAR 2.9 stream (UNP_VER 29) of LZ blocks only: no filters, no PPMd.
+// A RAR 2.9 stream (UNP_VER 29) of LZ blocks: no filters. (PPMd blocks: PpmdStream.)
 #pragma once
 
 #include <array>
@@ -13,6 +13,8 @@ namespace mkrar::compress {
 class Rar29Stream : public BlockStream, private LzCoder {
  public:
   Rar29Stream();
+  // Bytes another coder packed into the same stream: later matches may reach into them.
+  void AddHistory(std::string_view data);
 
  private:
   enum class Kind { Last, Recent, Short, Long };

@@ -86,4 +86,13 @@ DecodeResult PpmdBlockDecoder::Decode(BitReader& bits, Window& window, FilterQue
   return bits.Overrun() ? DecodeResult::BadData : DecodeResult::Ok;
 }
 
+bool PpmdBlockDecoder::ReadEndMarker() {
+  constexpr int kEndOfData = 2;
+  if (model_.DecodeSymbol(range_) == escape_ && model_.DecodeSymbol(range_) == kEndOfData) {
+    return true;
+  }
+  model_.Discard();
+  return false;
+}
+
 }  // namespace unrar::rar4

@@ -27,6 +27,12 @@ class PpmdBlockDecoder {
   DecodeResult Decode(BitReader& bits, Window& window, FilterQueue& filters, std::uint64_t limit,
                       BlockEnd& end);
 
+  // Called when a file's data ended by its size: decodes the end mark ESC, 2 that the archiver
+  // puts after the last byte, so that a model the next file goes on with is where the
+  // archiver's was. Returns false when the data holds something else there; the model is then
+  // forgotten, and a next file that would go on with it fails instead of decoding garbage.
+  bool ReadEndMarker();
+
  private:
   PpmdModel model_;
   RangeDecoder range_;

@@ -8,7 +8,6 @@ namespace unrar::rar4 {
 namespace {
 
 constexpr std::uint32_t kUnitSize = 12;
-constexpr std::uint32_t kStateSize = 6;
 constexpr std::uint32_t kMaxFrequency = 124;
 constexpr std::uint32_t kPeriodBits = 7;
 constexpr std::uint32_t kBinaryScale = 1 << 14;
@@ -554,111 +553,106 @@ PpmdModel::See* PpmdModel::MakeEscapeFrequency(std::uint32_t numMasked,
   return see;
 }
 
-int PpmdModel::DecodeSymbol(RangeDecoder& range) {
+void PpmdModel::BeginSymbol() {
   if (++maskGeneration_ == 0) {
     mask_.fill(0);
     maskGeneration_ = 1;
   }
+}
 
-  if (NumStats(minContext_) != 1) {
-    Ref s = Stats(minContext_);
-    const std::uint32_t summ = SummFreq(minContext_);
-    const std::uint32_t count = range.Threshold(summ);
-    std::uint32_t hi = Freq(s);
-    if (count < hi) {
-      range.Decode(0, hi);
-      foundState_ = s;
-      const int symbol = Symbol(s);
-      UpdateFirst();
-      return symbol;
-    }
-    prevSuccess_ = 0;
-    for (std::uint32_t i = NumStats(minContext_) - 1; i != 0; --i) {
-      s += kStateSize;
-      hi += Freq(s);
-      if (hi > count) {
-        range.Decode(hi - Freq(s), Freq(s));
-        foundState_ = s;
-        const int symbol = Symbol(s);
-        UpdateLater();
-        return symbol;
-      }
-    }
-    if (count >= summ) return -1;
-    hiBitsFlag_ = kTables.highBitsFlag[Symbol(foundState_)];
-    range.Decode(hi, summ - hi);
-    const Ref stats = Stats(minContext_);
-    for (std::uint32_t i = 0; i < NumStats(minContext_); ++i) {
-      mask_[Symbol(stats + i * kStateSize)] = maskGeneration_;
-    }
+int PpmdModel::FoundInContext(std::uint32_t index) {
+  foundState_ = Stats(minContext_) + index * kStateSize;
+  const int symbol = Symbol(foundState_);
+  if (index == 0) {
+    UpdateFirst();
   } else {
-    const Ref s = OneState(minContext_);
-    hiBitsFlag_ = kTables.highBitsFlag[Symbol(foundState_)];
-    std::uint16_t& probability =
-        binSumm_[Freq(s) - 1u]
-                [prevSuccess_ + kTables.ns2BinaryIndex[NumStats(Suffix(minContext_)) - 1] +
-                 hiBitsFlag_ + 2u * kTables.highBitsFlag[Symbol(s)] +
-                 static_cast<std::uint32_t>((runLength_ >> 26) & 0x20)];
-    const std::uint32_t mean = (probability + (1u << (kPeriodBits - 2))) >> kPeriodBits;
-    if (range.DecodeBit(probability) == 0) {
-      probability = static_cast<std::uint16_t>(probability + (1u << kPeriodBits) - mean);
-      foundState_ = s;
-      const int symbol = Symbol(s);
-      UpdateBinary();
-      return symbol;
-    }
-    probability = static_cast<std::uint16_t>(probability - mean);
-    initEscape_ = kExpEscape[probability >> 10];
-    mask_[Symbol(s)] = maskGeneration_;
     prevSuccess_ = 0;
+    UpdateLater();
   }
+  return symbol;
+}
 
-  std::array<Ref, 256> candidates;
-  for (;;) {
-    const std::uint32_t numMasked = NumStats(minContext_);
-    do {
-      ++orderFall_;
-      const Ref suffix = Suffix(minContext_);
-      if (suffix == 0) return -1;
-      minContext_ = suffix;
-    } while (NumStats(minContext_) == numMasked);
-
-    std::uint32_t hi = 0;
-    std::size_t count = 0;
-    const Ref stats = Stats(minContext_);
-    const std::uint32_t numStats = NumStats(minContext_);
-    for (std::uint32_t i = 0; i < numStats; ++i) {
-      const Ref s = stats + i * kStateSize;
-      if (mask_[Symbol(s)] != maskGeneration_) {
-        candidates[count++] = s;
-        hi += Freq(s);
-      }
-    }
-
-    std::uint32_t escapeFrequency;
-    See* see = MakeEscapeFrequency(numMasked, escapeFrequency);
-    const std::uint32_t total = hi + escapeFrequency;
-    const std::uint32_t target = range.Threshold(total);
-    if (target < hi) {
-      std::uint32_t sum = 0;
-      std::size_t k = 0;
-      while ((sum += Freq(candidates[k])) <= target) ++k;
-      const Ref s = candidates[k];
-      range.Decode(sum - Freq(s), Freq(s));
-      if (see->shift < kPeriodBits && --see->count == 0) {
-        see->summ = static_cast<std::uint16_t>(see->summ * 2);
-        see->count = static_cast<std::uint8_t>(3 << see->shift++);
-      }
-      foundState_ = s;
-      const int symbol = Symbol(s);
-      UpdateAfterEscape();
-      return symbol;
-    }
-    if (target >= total) return -1;
-    range.Decode(hi, total - hi);
-    see->summ = static_cast<std::uint16_t>(see->summ + total);
-    for (std::size_t i = 0; i < count; ++i) mask_[Symbol(candidates[i])] = maskGeneration_;
+void PpmdModel::EscapeFromContext() {
+  prevSuccess_ = 0;
+  hiBitsFlag_ = kTables.highBitsFlag[Symbol(foundState_)];
+  const Ref stats = Stats(minContext_);
+  for (std::uint32_t i = 0; i < NumStats(minContext_); ++i) {
+    mask_[Symbol(stats + i * kStateSize)] = maskGeneration_;
   }
 }
+
+std::uint16_t& PpmdModel::BinaryProbability() {
+  const Ref s = OneState(minContext_);
+  hiBitsFlag_ = kTables.highBitsFlag[Symbol(foundState_)];
+  return binSumm_[Freq(s) - 1u][prevSuccess_ +
+                                kTables.ns2BinaryIndex[NumStats(Suffix(minContext_)) - 1] +
+                                hiBitsFlag_ + 2u * kTables.highBitsFlag[Symbol(s)] +
+                                static_cast<std::uint32_t>((runLength_ >> 26) & 0x20)];
+}
+
+int PpmdModel::FoundBinary(std::uint16_t& probability) {
+  const std::uint32_t mean = (probability + (1u << (kPeriodBits - 2))) >> kPeriodBits;
+  probability = static_cast<std::uint16_t>(probability + (1u << kPeriodBits) - mean);
+  foundState_ = OneState(minContext_);
+  const int symbol = Symbol(foundState_);
+  UpdateBinary();
+  return symbol;
+}
+
+void PpmdModel::EscapeFromBinary(std::uint16_t& probability) {
+  const std::uint32_t mean = (probability + (1u << (kPeriodBits - 2))) >> kPeriodBits;
+  probability = static_cast<std::uint16_t>(probability - mean);
+  initEscape_ = kExpEscape[probability >> 10];
+  mask_[Symbol(OneState(minContext_))] = maskGeneration_;
+  prevSuccess_ = 0;
+}
+
+bool PpmdModel::EnterSuffix(std::uint32_t& numMasked) {
+  numMasked = NumStats(minContext_);
+  do {
+    ++orderFall_;
+    const Ref suffix = Suffix(minContext_);
+    if (suffix == 0) return false;
+    minContext_ = suffix;
+  } while (NumStats(minContext_) == numMasked);
+  return true;
+}
+
+std::uint32_t PpmdModel::CollectCandidates(std::uint32_t numMasked, std::uint32_t& total) {
+  std::uint32_t hi = 0;
+  std::uint32_t count = 0;
+  const Ref stats = Stats(minContext_);
+  const std::uint32_t numStats = NumStats(minContext_);
+  for (std::uint32_t i = 0; i < numStats; ++i) {
+    const Ref s = stats + i * kStateSize;
+    if (mask_[Symbol(s)] != maskGeneration_) {
+      candidates_[count++] = s;
+      hi += Freq(s);
+    }
+  }
+  std::uint32_t escapeFrequency;
+  escapeSee_ = MakeEscapeFrequency(numMasked, escapeFrequency);
+  total = hi + escapeFrequency;
+  return count;
+}
+
+int PpmdModel::FoundAfterEscape(std::uint32_t index) {
+  See* see = escapeSee_;
+  if (see->shift < kPeriodBits && --see->count == 0) {
+    see->summ = static_cast<std::uint16_t>(see->summ * 2);
+    see->count = static_cast<std::uint8_t>(3 << see->shift++);
+  }
+  foundState_ = candidates_[index];
+  const int symbol = Symbol(foundState_);
+  UpdateAfterEscape();
+  return symbol;
+}
+
+void PpmdModel::EscapeFromCandidates(std::uint32_t count, std::uint32_t total) {
+  escapeSee_->summ = static_cast<std::uint16_t>(escapeSee_->summ + total);
+  for (std::uint32_t i = 0; i < count; ++i) mask_[Symbol(candidates_[i])] = maskGeneration_;
+}
+
+int PpmdModel::DecodeSymbol(RangeDecoder& range) { return CodeSymbol(range); }
 
 }  // namespace unrar::rar4

@@ -25,8 +25,22 @@ class PpmdModel {
   // Decodes the next byte, or returns -1 when the data is damaged.
   int DecodeSymbol(RangeDecoder& range);
 
+  // Codes the next byte with `coder` and updates the model. The coder makes each choice the
+  // model offers: among the states of a context (and their escape) with
+  //   int Choose(std::uint32_t total, std::uint32_t count, At at)
+  // where at(i) is the SymbolFrequency of state i and the escape takes what the states leave
+  // of `total`; it returns the state's index, `count` for the escape or -1 for damaged data;
+  // and in a binary context with
+  //   int Bit(std::uint32_t zero, std::uint8_t symbol)
+  // which returns 0 for the context's symbol (of probability zero / 2^14), 1 for the escape.
+  // The range decoder chooses by the data it reads; an encoder by the byte it is given.
+  // Returns the byte, or -1 when the data is damaged.
+  template <class Coder>
+  int CodeSymbol(Coder& coder);
+
  private:
   using Ref = std::uint32_t;  // offset into the arena; 0 is "none"
+  static constexpr std::uint32_t kStateSize = 6;
 
   struct See {
     std::uint16_t summ;
@@ -64,6 +78,21 @@ class PpmdModel {
   Ref Successor(Ref state) const { return Load32(state + 2); }
   void SetSuccessor(Ref state, Ref successor) { Store32(state + 2, successor); }
   void SwapStates(Ref a, Ref b);
+  SymbolFrequency At(Ref state) const { return {memory_.Data()[state], memory_.Data()[state + 1]}; }
+
+  // The steps of coding a symbol, between the coder's choices.
+  void BeginSymbol();
+  int FoundInContext(std::uint32_t index);
+  void EscapeFromContext();
+  std::uint16_t& BinaryProbability();
+  int FoundBinary(std::uint16_t& probability);
+  void EscapeFromBinary(std::uint16_t& probability);
+  // Goes to the nearest shorter context with symbols not yet masked; false at the root.
+  bool EnterSuffix(std::uint32_t& numMasked);
+  // Lists the context's unmasked states and gives their total with the escape's frequency.
+  std::uint32_t CollectCandidates(std::uint32_t numMasked, std::uint32_t& total);
+  int FoundAfterEscape(std::uint32_t index);
+  void EscapeFromCandidates(std::uint32_t count, std::uint32_t total);
 
   void Restart();
   See* MakeEscapeFrequency(std::uint32_t numMasked, std::uint32_t& escapeFrequency);
@@ -116,6 +145,43 @@ class PpmdModel {
   // Symbols excluded while escaping: masked when equal to the current generation.
   std::array<std::uint8_t, 256> mask_{};
   std::uint8_t maskGeneration_ = 0;
+  // The unmasked states of the context being escaped from, and its escape estimate.
+  std::array<Ref, 256> candidates_{};
+  See* escapeSee_ = nullptr;
 };
+
+template <class Coder>
+int PpmdModel::CodeSymbol(Coder& coder) {
+  BeginSymbol();
+  if (NumStats(minContext_) != 1) {
+    const Ref stats = Stats(minContext_);
+    const std::uint32_t numStats = NumStats(minContext_);
+    const int chosen =
+        coder.Choose(SummFreq(minContext_), numStats,
+                     [this, stats](std::uint32_t i) { return At(stats + i * kStateSize); });
+    if (chosen < 0) return -1;
+    if (static_cast<std::uint32_t>(chosen) < numStats) {
+      return FoundInContext(static_cast<std::uint32_t>(chosen));
+    }
+    EscapeFromContext();
+  } else {
+    std::uint16_t& probability = BinaryProbability();
+    if (coder.Bit(probability, Symbol(OneState(minContext_))) == 0) return FoundBinary(probability);
+    EscapeFromBinary(probability);
+  }
+  for (;;) {
+    std::uint32_t numMasked;
+    if (!EnterSuffix(numMasked)) return -1;
+    std::uint32_t total;
+    const std::uint32_t count = CollectCandidates(numMasked, total);
+    const int chosen =
+        coder.Choose(total, count, [this](std::uint32_t i) { return At(candidates_[i]); });
+    if (chosen < 0) return -1;
+    if (static_cast<std::uint32_t>(chosen) < count) {
+      return FoundAfterEscape(static_cast<std::uint32_t>(chosen));
+    }
+    EscapeFromCandidates(count, total);
+  }
+}
 
 }  // namespace unrar::rar4

@@ -8,6 +8,12 @@
 
 namespace unrar::rar4 {
 
+// A state of a PPMd context as a coder sees it.
+struct SymbolFrequency {
+  std::uint8_t symbol;
+  std::uint8_t frequency;
+};
+
 class RangeDecoder {
  public:
   // Starts decoding at the bit reader's position, which must be byte-aligned.
@@ -35,6 +41,26 @@ class RangeDecoder {
     Decode(zero, (1u << 14) - zero);
     return 1;
   }
+
+  // The model's choices (PpmdModel::CodeSymbol), made by the data: the state whose share of
+  // `total` the next count falls in, or `count` for the escape after them.
+  template <class At>
+  int Choose(std::uint32_t total, std::uint32_t count, At at) {
+    const std::uint32_t target = Threshold(total);
+    std::uint32_t hi = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t frequency = at(i).frequency;
+      hi += frequency;
+      if (hi > target) {
+        Decode(hi - frequency, frequency);
+        return static_cast<int>(i);
+      }
+    }
+    if (target >= total) return -1;
+    Decode(hi, total - hi);
+    return static_cast<int>(count);
+  }
+  int Bit(std::uint32_t zero, std::uint8_t /*symbol*/) { return DecodeBit(zero); }
 
  private:
   static constexpr std::uint32_t kTop = 1u << 24;

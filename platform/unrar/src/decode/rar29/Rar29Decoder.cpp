@@ -47,6 +47,8 @@ struct Rar29Decoder::State {
   DecodeResult Start(std::uint32_t dictionarySize, std::uint64_t unpackedSize, bool solid);
   DecodeResult DecodeFile(BitReader& bits);
   DecodeResult ReadBlockHeader(BitReader& bits);
+  // After a file's data ended by its size: reads the end marks that may follow it.
+  void ReadTrailingEnd(BitReader& bits);
   std::uint64_t MaxAhead() const {
     return std::min<std::uint64_t>(window.Size() - kWriteMargin, kOutputBlock);
   }
@@ -149,16 +151,29 @@ DecodeResult Rar29Decoder::State::DecodeFile(BitReader& bits) {
       return DecodeResult::BadData;
     }
   }
-  // A file that ends by its size leaves an LZ block open for the next file, unless a trailing
-  // end marker says otherwise. A PPMd block is not carried over: the range decoder cannot
-  // continue into the next file's fresh stream.
-  if (!endMarked && !inPpmdBlock) {
-    lz.ReadTrailingEndMarker(bits);
-    blockContinues = lz.TablesKept();
-  }
+  if (!endMarked) ReadTrailingEnd(bits);
   if (flushed < fileEnd) return DecodeResult::BadData;
   flushed = window.Position();
   return DecodeResult::Ok;
+}
+
+void Rar29Decoder::State::ReadTrailingEnd(BitReader& bits) {
+  // A file that ends by its size leaves an LZ block open for the next file, unless a trailing
+  // end marker says otherwise.
+  if (!inPpmdBlock) {
+    lz.ReadTrailingEndMarker(bits);
+    blockContinues = lz.TablesKept();
+    return;
+  }
+  // A PPMd block is not carried over: the range decoder cannot continue into the next file's
+  // fresh stream. The archiver ends the file's PPMd data with ESC, 2 and then a small LZ
+  // block that holds only an LZ end of data; its table is the base of the next one sent as
+  // changes, and its end marker says whether the next file brings a block header.
+  if (!ppmd.ReadEndMarker() || !bits.HasDataBits(8)) return;
+  if (ReadBlockHeader(bits) == DecodeResult::Ok && !inPpmdBlock) {
+    lz.ReadTrailingEndMarker(bits);
+    blockContinues = lz.TablesKept();
+  }
 }
 
 DecodeResult Rar29Decoder::State::Emit(std::uint64_t from, std::uint64_t to) {
