@@ -35,9 +35,10 @@ if [ "${MERGE:-0}" = 1 ]; then
       "$out/corpus/$target" "$out/findings/$target" >"$out/$target.merge.log" 2>&1
     rm -rf "fuzz/corpus/$target"
     mv "fuzz/corpus/$target.new" "fuzz/corpus/$target"
-    python3 fuzz/drop_fixture_copies.py "$fixtures" "fuzz/corpus/$target"
-    # Every finding stays, whatever coverage it adds: the replay keeps it fixed.
+    # Every finding stays, whatever coverage it adds: the replay keeps it fixed. One that
+    # holds a fixture's bytes is dropped like any input: pin its fault in a unit test instead.
     find "$out/findings/$target" -type f -exec cp {} "fuzz/corpus/$target/" \;
+    python3 fuzz/drop_fixture_copies.py "$fixtures" "fuzz/corpus/$target"
     echo "$target: $(ls "fuzz/corpus/$target" | wc -l) inputs"
   done
   exit 0

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "decode/rar29/Window.h"
 
@@ -62,6 +63,35 @@ TEST(Window, AMatchFromBeforeTheStreamsStartReadsZerosInAReusedBuffer) {
   window.Put('b');
   window.CopyMatch(6, 6);  // four bytes from before the start, then "ab"
   EXPECT_EQ(Read(window, 0, 8), std::string("ab\0\0\0\0ab", 8));
+}
+
+// A match may reach the whole window back or, in damaged data, further: its source then lies
+// at or ahead of the output in the buffer, or wraps past it. Each byte is still copied from
+// `distance` back, one at a time, as the format's rule says.
+TEST(Window, MatchesReachingTheWholeWindowBackOrBeyondCopyByteByByte) {
+  constexpr std::uint64_t kSize = 4096;
+  for (const std::uint64_t distance :
+       {kSize, kSize - 1, kSize - 3, kSize - 20, kSize + 3, kSize + 40, 2 * kSize + 7}) {
+    for (const std::uint32_t length : {5u, 17u, 40u}) {
+      Window window;
+      ASSERT_TRUE(window.Reset(kSize));
+      std::vector<std::uint8_t> expected(kSize);
+      // Once round the buffer, and 100 bytes more, so that the match stays clear of its end.
+      for (std::uint64_t p = 0; p < 3 * kSize + 100; ++p) {
+        const auto byte = static_cast<std::uint8_t>(p * 131 + p / 7);
+        window.Put(byte);
+        expected[p % kSize] = byte;
+      }
+      const std::uint64_t start = window.Position();
+      for (std::uint64_t p = start; p < start + length; ++p)
+        expected[p % kSize] = expected[(p - distance) % kSize];
+      window.CopyMatch(distance, length);
+      EXPECT_EQ(Read(window, start + length - kSize, start + length),
+                std::string(expected.begin() + (start + length) % kSize, expected.end()) +
+                    std::string(expected.begin(), expected.begin() + (start + length) % kSize))
+          << "distance " << distance << ", length " << length;
+    }
+  }
 }
 
 }  // namespace
