@@ -1,6 +1,7 @@
 // The extraction run and the two functions it hands to the library.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "RARArc.h"
@@ -146,40 +147,37 @@ bool TRAR::ExtractFiles(RARHANDLE archive, RARHeaderData& header, char* destinat
 
 int TRAR::ReadHeader(RARHANDLE archive, RARHeaderData& header, const std::string& archive_name,
                      std::string& password) {
-  int code = rararc::unrar.RARReadHeader(archive, &header);
-  wrong_passwords_ = 0;
   // Encrypted headers: no name is known yet, so the request names the archive alone.
-  for (int answers = 0; (code == ERAR_MISSING_PASSWORD || code == ERAR_BAD_PASSWORD) &&
-                        OnReqPassword && answers < kPasswordAnswers;
-       ++answers) {
-    if (code == ERAR_BAD_PASSWORD) ++wrong_passwords_;
-    RARHeaderData request{};
-    std::memcpy(request.ArcName, archive_name.data(),
-                std::min(archive_name.size(), sizeof request.ArcName - 1));
-    if (!RequestPassword(archive, request, password)) break;
-    code = rararc::unrar.RARReadHeader(archive, &header);
-  }
-  wrong_passwords_ = 0;
-  return code;
+  RARHeaderData request{};
+  std::memcpy(request.ArcName, archive_name.data(),
+              std::min(archive_name.size(), sizeof request.ArcName - 1));
+  return AskWhileRefused(archive, request, password, 0,
+                         [&] { return rararc::unrar.RARReadHeader(archive, &header); });
 }
 
 int TRAR::ExtractFile(RARHANDLE archive, const RARHeaderData& header, char* destination,
                       std::string& password) {
-  running_position_ = 0;
-  wrong_passwords_ = 0;
-  int answers = 0;
-  if ((header.Flags & RHDF_ENCRYPTED) != 0 && OnReqPassword) {
-    RequestPassword(archive, header, password);
-    answers = 1;
-  }
-  int code = rararc::unrar.RARProcessFile(archive, RAR_EXTRACT, destination, nullptr);
-  // The library keeps the file current after a wrong password: it is tried again.
-  while (code == ERAR_BAD_PASSWORD && OnReqPassword && answers < kPasswordAnswers) {
-    ++wrong_passwords_;
-    ++answers;
-    if (!RequestPassword(archive, header, password)) break;
+  const auto process = [&] {
     running_position_ = 0;
-    code = rararc::unrar.RARProcessFile(archive, RAR_EXTRACT, destination, nullptr);
+    return rararc::unrar.RARProcessFile(archive, RAR_EXTRACT, destination, nullptr);
+  };
+  if ((header.Flags & RHDF_ENCRYPTED) == 0 || !OnReqPassword) return process();
+  // An empty first answer hands the library nothing, and the file fails without a password.
+  if (!RequestPassword(archive, header, password)) return process();
+  // The library keeps the file current after a wrong password: it is tried again.
+  return AskWhileRefused(archive, header, password, 1, process);
+}
+
+int TRAR::AskWhileRefused(RARHANDLE archive, const RARHeaderData& request, std::string& password,
+                          int answers, const std::function<int()>& attempt) {
+  wrong_passwords_ = 0;
+  int code = attempt();
+  for (; (code == ERAR_MISSING_PASSWORD || code == ERAR_BAD_PASSWORD) && OnReqPassword &&
+         answers < kPasswordAnswers;
+       ++answers) {
+    if (code == ERAR_BAD_PASSWORD) ++wrong_passwords_;
+    if (!RequestPassword(archive, request, password)) break;
+    code = attempt();
   }
   wrong_passwords_ = 0;
   return code;

@@ -136,6 +136,11 @@ class TRAR : public vcl::TComponent {
   // wrong.
   int ExtractFile(RARHANDLE archive, const RARHeaderData& header, char* destination,
                   std::string& password);
+  // Runs `attempt` (a header read or a file's extraction) and, while the library says the
+  // password is missing or wrong, asks again and runs it again, up to kPasswordAnswers
+  // answers in all (`answers` of them given already); returns the last code.
+  int AskWhileRefused(RARHANDLE archive, const RARHeaderData& request, std::string& password,
+                      int answers, const std::function<int()>& attempt);
   // Fires OnReqPassword and hands a non-empty answer to the library; false for an empty one.
   bool RequestPassword(RARHANDLE archive, const RARHeaderData& header, std::string& password);
   bool IsSelected(std::string_view file_name) const;
