@@ -17,6 +17,9 @@ enum class DecodeStatus {
 struct DecodeResult {
   DecodeStatus status = DecodeStatus::Ok;
   std::uint64_t produced = 0;  // bytes handed to the sink
+  // With BadData before any data was read: the ERAR code of why an encrypted entry's key
+  // could not be had (a missing or wrong password, too many salts), else 0.
+  int keyFailure = 0;
 };
 
 }  // namespace unrar

@@ -120,22 +120,20 @@ DecodeResult Extractor::DecodeRar5(PackedSource& packed, UnpackedSink& sink) {
 DecodeResult Extractor::Decode(UnpackedSink& sink) {
   EntrySource packed(volumes_);
   checksumKey_ = nullptr;
-  keyFailure_ = 0;
   return volumes_.entry().encrypted ? DecodeEncrypted(packed, sink) : DecodeFrom(packed, sink);
 }
 
 // The decryption layer: the key from the handle's keyring, and the decoders fed with the
 // decrypted data. A missing password, or a wrong one that a RAR 5 check value shows, fails
-// the file before any data is read (keyFailure_ says why); otherwise a wrong one shows as
-// damaged data.
+// the file before any data is read (the result's keyFailure says why); otherwise a wrong one shows
+// as damaged data.
 DecodeResult Extractor::DecodeEncrypted(PackedSource& encrypted, UnpackedSink& sink) {
   const Entry& entry = volumes_.entry();
   // The ciphers before AES, and another encryption version of RAR 5, are not decrypted.
   if (!entry.cipher) return {DecodeStatus::Unsupported, 0};
   const EntryKey key = FindEntryKey(volumes_.keyring(), entry);
   if (key.status != KeyStatus::Ok) {
-    keyFailure_ = KeyFailureCode(key.status);
-    return {DecodeStatus::BadData, 0};
+    return {DecodeStatus::BadData, 0, KeyFailureCode(key.status)};
   }
   checksumKey_ = key.checksumKey;
   std::optional<std::uint64_t> plainLimit;
@@ -164,7 +162,7 @@ int Extractor::Verify(const DecodeResult& result, const OutputSink& sink) {
     case DecodeStatus::Ok:
       break;
     case DecodeStatus::BadData:
-      return keyFailure_ != 0 ? keyFailure_ : ERAR_BAD_DATA;
+      return result.keyFailure != 0 ? result.keyFailure : ERAR_BAD_DATA;
     case DecodeStatus::SourceError:
       return volumes_.error();
     case DecodeStatus::SinkStopped:

@@ -64,8 +64,6 @@ class Extractor {
   std::size_t copyBufferSize_ = 0;
   // The keyring's hash key of the file being extracted, when its checksums are keyed.
   const std::array<std::uint8_t, 32>* checksumKey_ = nullptr;
-  // Why the key of the encrypted file decoded last could not be had (an ERAR code), or 0.
-  int keyFailure_ = 0;
   PlacedNames placedNames_;
 };
 
